@@ -1,0 +1,110 @@
+// Step-by-step checks of the kernels in their probe build (kernel_probe.h):
+// iteration counts, call counts and the intermediate values of a pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "eight_queens.h"
+#include "fake_clock.h"
+#include "floating_point_unit.h"
+#include "kernel_probe.h"
+#include "number_crunching.h"
+#include "whetstone.h"
+
+namespace korvanti {
+namespace {
+
+using testing::FakeClock;
+
+TEST(WhetstoneProbe, EachModuleRunsItsCountPerUnit) {
+    FakeClock clock;
+    // Iterations per loop unit, by module number (modules 1, 5 and 10: none).
+    const int64_t perUnit[12] = {0, 0, 12, 14, 345, 0, 210, 32, 899, 616, 0, 93};
+    for (int32_t loops : {0, 1, 3}) {
+        probes::Reset();
+        RunWhetstone(loops);
+        for (int module = 1; module <= 11; ++module) {
+            EXPECT_EQ(probes::whetstone.module[module], perUnit[module] * loops)
+                << "module " << module << ", loops " << loops;
+        }
+        EXPECT_EQ(probes::whetstone.paBody, 84 * loops) << "loops " << loops;  // 14 calls of 6 rounds
+    }
+}
+
+TEST(EightQueensProbe, OnePassSearchesTheWholeTree) {
+    FakeClock clock;
+    for (int32_t passes : {1, 2}) {
+        probes::Reset();
+        RunEightQueens(passes);
+        EXPECT_EQ(probes::queens.placeQueenCalls, 1965 * passes);
+        EXPECT_EQ(probes::queens.completePlacements, 92 * passes);
+        const int32_t lastPlacement[9] = {0, 8, 4, 1, 3, 6, 2, 7, 5};
+        for (int column = 1; column <= 8; ++column) {
+            EXPECT_EQ(probes::queens.lastPlacement[column], lastPlacement[column]) << "column " << column;
+        }
+    }
+}
+
+TEST(NumberCrunchingProbe, IntermediatesOfTheFirstAndThirdPass) {
+    FakeClock clock;
+    probes::Reset();
+    RunNumberCrunching(1);
+    const probes::CrunchTrace& t = probes::crunch;
+    EXPECT_EQ(t.x1, 551);
+    EXPECT_EQ(t.x2, 911);
+    EXPECT_EQ(t.r1, 360);
+    EXPECT_EQ(t.q1, 11);
+    EXPECT_EQ(t.kAfterStep7, 500);
+    EXPECT_EQ(t.x3, 1);
+    EXPECT_EQ(t.x4, 11);
+    EXPECT_EQ(t.r2, 0);
+    EXPECT_EQ(t.t, -248);
+    EXPECT_EQ(t.r3, 112);
+    EXPECT_EQ(t.q4, 3);
+    EXPECT_EQ(t.a2, 0);
+    EXPECT_EQ(t.t5, 30063000);
+    EXPECT_EQ(t.q6, 30063000);
+    EXPECT_EQ(t.q7, 1);
+    EXPECT_EQ(t.p, 0);
+    EXPECT_EQ(t.t8, 0);
+
+    // Pass 3 converts d2 = -1,803,780,000,000.0: trunc32 wraps, it does not
+    // clamp.
+    RunNumberCrunching(3);
+    EXPECT_EQ(probes::crunch.x2, 106264320);
+}
+
+TEST(FloatingPointUnitProbe, ChainOfEveryPass) {
+    FakeClock clock;
+    probes::Reset();
+    fpu::randomState = 1;
+    RunFloatingPointUnit(40);
+    ASSERT_EQ(probes::fpuPasses.size(), 40u);
+
+    uint32_t state = 1;
+    int negativeJn = 0;
+    for (size_t i = 0; i < probes::fpuPasses.size(); ++i) {
+        const probes::FpuPassTrace& pass = probes::fpuPasses[i];
+        state = state * 214013u + 2531011u;
+        EXPECT_EQ(pass.x, static_cast<double>((state >> 16) & 0x7FFF)) << "pass " << i + 1;
+        int exponent = 0;
+        EXPECT_EQ(pass.m, std::frexp(pass.jn, &exponent)) << "pass " << i + 1;
+        if (pass.jn < 0.0) {
+            // W falls to Y = 0.0, the power is 0 to a negative exponent, and
+            // V takes |X|; the pass still ends with the next random number.
+            ++negativeJn;
+            EXPECT_EQ(pass.w, 0.0) << "pass " << i + 1;
+            EXPECT_EQ(pass.power, HUGE_VAL) << "pass " << i + 1;
+            EXPECT_EQ(pass.v, std::fabs(pass.xBeforeRandom)) << "pass " << i + 1;
+        } else if (pass.jn > 0.0) {
+            EXPECT_EQ(pass.w, pass.m) << "pass " << i + 1;
+            EXPECT_LT(pass.xBeforeRandom, 0.0) << "pass " << i + 1;  // log10 of [0.5, 1)
+        }
+    }
+    EXPECT_GT(negativeJn, 0);
+    EXPECT_EQ(fpu::randomState, state);
+}
+
+}  // namespace
+}  // namespace korvanti

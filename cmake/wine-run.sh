@@ -18,6 +18,25 @@ fi
 
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
+# When the 32-bit half of Wine is installed too (the 32-bit programs are tested
+# with it, through qemu), wine64 finds its loader beside its own and sets every
+# new 64-bit prefix up for 32-bit programs as well: minutes under qemu, for
+# nothing the 64-bit programs use. A copy of the wine64 loader in a tree of
+# its own, whose library and data folders lead back to the installed ones,
+# finds no 32-bit loader beside it, so the prefix stays 64-bit only.
+wine_lib=$(dirname "$(realpath "$wine")")
+if [ -x "$wine_lib/wine" ] && [ -d "$wine_lib/../x86_64-linux-gnu" ]; then
+  mirror="$prefix.wine64-only"
+  if [ ! -x "$mirror/lib/wine/wine64" ]; then
+    mkdir -p "$mirror/lib/wine"
+    ln -sfn "$(realpath "$wine_lib/../x86_64-linux-gnu")" "$mirror/lib/x86_64-linux-gnu"
+    ln -sfn "$(realpath "$wine_lib/../../share")" "$mirror/share"
+    cp "$(realpath "$wine")" "$mirror/lib/wine/wine64.tmp.$$"
+    mv "$mirror/lib/wine/wine64.tmp.$$" "$mirror/lib/wine/wine64"
+  fi
+  wine="$mirror/lib/wine/wine64"
+fi
+
 # The first use creates the prefix; parallel tests wait for it under a lock.
 mkdir -p "$prefix"
 (

@@ -4,6 +4,12 @@
 // ends the test with std::bad_alloc without leaking what it already holds.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -125,6 +131,30 @@ TEST(WorkBlocks, FailedAllocationThrowsAndReleasesWhatWasHeld) {
         EXPECT_EQ(TrackingAllocator::sizes().size(), static_cast<size_t>(c.failAt) + 1);
     }
 }
+
+#ifndef _WIN32
+// Natively every block is made of pages the process has not touched: the C
+// library's heap would give a released 16 MB block's pages to the next one.
+TEST(WorkBlocks, EveryBlockIsFreshPages) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t bytes = 16u << 20;
+    for (int round = 0; round < 3; ++round) {
+        WorkBlock block(bytes, false);
+        // The whole pages of the block.
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(block.as<void>()) + page - 1) / page * page;
+        std::vector<unsigned char> resident(bytes / page - 1);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(first), resident.size() * page, resident.data()), 0);
+        size_t touched = 0;
+        for (unsigned char r : resident) touched += r & 1;
+        EXPECT_EQ(touched, 0u) << "round " << round;
+        volatile int32_t* data = block.as<int32_t>();
+        for (size_t i = 0; i < bytes / 4; i += page / 4) data[i] = 1;  // touch every page
+        block.Release();
+    }
+    WorkBlock zeroed(bytes, true);
+    EXPECT_EQ(zeroed.as<int32_t>()[bytes / 8], 0);
+}
+#endif
 
 }  // namespace
 }  // namespace korvanti

@@ -44,6 +44,7 @@ void showSetting(HWND dialog) {
     HWND box = GetDlgItem(dialog, QL_IDC_ALL_COLORS);
     SendMessageA(box, BM_SETCHECK, showsAllColors(levelState.iconLevel) ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+    levelState.dialogFocus = box;
 }
 
 // Leaving LevelDialog: OK writes if the box changed, and the user is told
@@ -104,9 +105,19 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ACTIVATE:
+        // Leaving the window: remember which of the dialog's controls had
+        // the focus, so that coming back returns it there.
+        if (LOWORD(wParam) == WA_INACTIVE && levelState.dialog != nullptr &&
+            IsChild(levelState.dialog, GetFocus())) {
+            levelState.dialogFocus = GetFocus();
+        }
+        return DefWindowProcA(window, message, wParam, lParam);  // focuses the window when activated
     case WM_SETFOCUS:
+        // The focus goes on into the dialog: to the control that had it, or
+        // the one the dialog chooses.
         if (levelState.dialog != nullptr) {
-            SetFocus(levelState.dialog);
+            SetFocus(IsChild(levelState.dialog, levelState.dialogFocus) ? levelState.dialogFocus : levelState.dialog);
         }
         return 0;
     case WM_ERASEBKGND:

@@ -14,6 +14,7 @@ struct LevelState {
     HWND mainWindow = nullptr;
     HWND dialog = nullptr;  // empty once the dialog is destroyed
     int dialogId = 0;       // the template the dialog was made from
+    HWND dialogFocus = nullptr;  // the dialog's control that gets the focus when the window does
     int displayDepth = 0;   // bits per pixel times planes, measured at start
     int32_t iconLevel = 0;  // read when LevelDialog opens
     TextBuffer text = {};   // the value text, later the restart message

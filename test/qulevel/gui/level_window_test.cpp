@@ -523,6 +523,27 @@ TEST_F(LevelWindowTest, TabWalksOkCancelAndTheBox) {
                             "OK"));
 }
 
+TEST_F(LevelWindowTest, TheFocusComesBackToTheControlThatHadIt) {
+    Store(Sz("8"));
+    Open(QL_IDD_LEVEL);
+    HWND main = levelState.mainWindow;
+    HWND other = CreateWindowExA(0, "Static", "another window", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    auto leaveAndComeBack = [&] {
+        SetActiveWindow(other);
+        EXPECT_NE(GetActiveWindow(), main);
+        SetActiveWindow(main);
+        EXPECT_EQ(GetActiveWindow(), main);
+    };
+    leaveAndComeBack();
+    EXPECT_EQ(GetFocus(), Box());
+    SendMessageA(levelState.dialog, WM_NEXTDLGCTL, 0, FALSE);  // as Tab does
+    EXPECT_EQ(GetFocus(), GetDlgItem(levelState.dialog, IDOK));
+    leaveAndComeBack();
+    EXPECT_EQ(GetFocus(), GetDlgItem(levelState.dialog, IDOK));
+    DestroyWindow(other);
+}
+
 TEST_F(LevelWindowTest, AFailedWriteIsShownWithTheSystemsReasonAndChangesNothing) {
     Store(Sz("8"));
     WriteDeniedRegistry denied;

@@ -33,11 +33,15 @@ inline void OptimizationBarrier() {
 // and changed here: a statement whose result passes through it is evaluated
 // on its own and not merged symbolically with the statements around it, and a
 // start value passed through it is not known to the code after it. Floating
-// values stay in their SSE register.
+// values stay in their SSE register (in memory on a processor without SSE2).
 template <typename T>
 inline void OpaqueValue(T& value) {
     if constexpr (std::is_floating_point_v<T>) {
+#ifdef __SSE2__
         __asm__ __volatile__("" : "+x"(value));
+#else
+        __asm__ __volatile__("" : "+m"(value));
+#endif
     } else {
         __asm__ __volatile__("" : "+r"(value));
     }
@@ -61,7 +65,11 @@ inline void OpaqueValues(T&... values) {
 template <typename T>
 inline void KeepValue(const T& value) {
     if constexpr (std::is_floating_point_v<T>) {
+#ifdef __SSE2__
         __asm__ __volatile__("" : : "x"(value));
+#else
+        __asm__ __volatile__("" : : "m"(value));
+#endif
     } else {
         __asm__ __volatile__("" : : "r"(value));
     }

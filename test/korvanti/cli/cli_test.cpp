@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "description_store.h"
 #include "fake_clock.h"
 #include "result_table.h"
+#include "test_folder.h"
 #include "test_selection.h"
 #include "work_block.h"
 
@@ -145,31 +143,14 @@ TEST(Cli, NoArgumentsRunEveryTestThatExists) {
     EXPECT_NE(r.out.find("Dhrystone 2.1 Performance"), std::string::npos);
 }
 
-namespace fs = std::filesystem;
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadWhole;
 
 // A folder of its own for each test's files.
 class CliFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("kv-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::string PathOf(const char* name) const { return (folder / name).string(); }
-    void Write(const char* name, const std::string& bytes) const {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-    }
-    fs::path folder;
+    std::string PathOf(const char* name) const { return folder.PathOf(name); }
+    void Write(const char* name, const std::string& bytes) const { testing::WriteWhole(folder.PathOf(name), bytes); }
+    testing::TestFolder folder{"kv-cli-"};
 };
 
 const char* const kWorkedDescription =

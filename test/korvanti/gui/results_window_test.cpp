@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,26 +19,21 @@
 #include "main_frame.h"
 #include "resource_ids.h"
 #include "result_table.h"
+#include "test_folder.h"
 #include "test_selection.h"
 #include "text_export.h"
 
 namespace korvanti {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using namespace window_watch;
+using testing::ReadWhole;
+using testing::WriteWhole;
 
 const char kWorkedExampleFile[] =
     "d      1234Bm       600G\r\nx           \r\nGeneric\r\nTower 133\r\n\r\n586\r\n133 MHz\r\n66 MHz\r\n256 kB\r\n"
     "write-back\r\n32 MB\r\nEDO\r\n60 ns\r\n\r\nC\r\n1.2 GB\r\nPCI EIDE\r\n32-bit";
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWhole(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // ---- the file dialog seam: what the real dialog would get, and the answer ----
 
@@ -92,28 +84,21 @@ protected:
         window = frame->window();
         ShowWindow(window, SW_SHOWNOACTIVATE);
         UpdateWindow(window);
-
-        char temp[MAX_PATH] = {};
-        GetTempPathA(sizeof temp, temp);
-        folder = std::string(temp) + "kv-gui-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
     }
     void TearDown() override {
         if (IsWindow(window)) {
             DestroyWindow(window);
         }
         SetFileDialogRunner(previousChooser);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
     LRESULT Command(int id) { return SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-    std::string PathOf(const char* name) const { return folder + "\\" + name; }
+    std::string PathOf(const char* name) const { return files.PathOf(name); }
 
+    testing::TestFolder files{"kv-gui-"};
+    const std::string folder = files.path().string();
     FileDialogRunner previousChooser = nullptr;
     MainFrame* frame = nullptr;
     HWND window = nullptr;
-    std::string folder;
 };
 
 // ---- the description dialog ----

@@ -3,16 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "description_samples.h"
 #include "performance_report.h"
 #include "result_lists.h"
+#include "test_folder.h"
 #include "text_export.h"
 
 #if defined(_WIN32)
@@ -31,6 +31,8 @@ using testing::CellTexts;
 using testing::Describe;
 using testing::Drives;
 using testing::Fill;
+using testing::ReadWhole;
+using testing::WriteWhole;
 using testing::kWorkedExampleFile;
 using testing::Texts;
 using testing::WorkedExampleMachine;
@@ -62,16 +64,6 @@ public:
     std::vector<std::string> calls;
 };
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWhole(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 std::vector<std::string> FolderContents(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -83,20 +75,11 @@ std::vector<std::string> FolderContents(const fs::path& folder) {
 
 class FileCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("kv-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::string PathOf(const char* name) const { return (folder / name).string(); }
+    std::string PathOf(const char* name) const { return files.PathOf(name); }
     ProgramData Data() { return {table, store, report}; }
 
-    fs::path folder;
+    testing::TestFolder files{"kv-files-"};
+    const fs::path& folder = files.path();
     ResultTable table{};
     DescriptionStore store{};
     ReportText report{};

@@ -142,7 +142,12 @@ int Compare(HWND main, const char* path) {
     }
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(korvanti::kCmdCompare, 0), 0);
     HWND chooser = WaitForWindow("#32770", "Korvanti compare file...", 120);
-    HWND name = chooser != nullptr ? FindEdit(chooser) : nullptr;
+    // The dialog is found as soon as it exists; its boxes come a moment later.
+    HWND name = nullptr;
+    for (int i = 0; i < 300 && chooser != nullptr && name == nullptr; ++i) {
+        name = IsWindowVisible(chooser) ? FindEdit(chooser) : nullptr;
+        Sleep(100);
+    }
     if (name == nullptr) {
         return PrintFrame(nullptr);
     }

@@ -24,21 +24,17 @@ struct Text {
     }
 };
 
-// The drive block's lines, one per field of the entry.
-constexpr const char* kDriveLabels[kDriveBlockLines] = {"Driveletter", "Harddisk", "Controller", "Driver"};
-
-const char (&DriveField(const DriveEntry& entry, int row))[kTextSize] {
-    switch (row) {
-    case 0:
-        return entry.letter;
-    case 1:
-        return entry.harddisk;
-    case 2:
-        return entry.controller;
-    default:
-        return entry.driver;
-    }
-}
+// The drive block's lines, one per text of the entry.
+struct DriveLine {
+    const char* label;
+    DriveText text;
+};
+constexpr DriveLine kDriveLines[kDriveBlockLines] = {
+    {"Driveletter", &DriveEntry::letter},
+    {"Harddisk", &DriveEntry::harddisk},
+    {"Controller", &DriveEntry::controller},
+    {"Driver", &DriveEntry::driver},
+};
 
 // "%-16s:  %-35s  %-35s" and its one-sided forms. `mine` or `theirs` is
 // nullptr when that computer has no entry here; the other computer's column
@@ -92,9 +88,10 @@ void BuildDescriptionReport(const DescriptionStore& store, ReportText& report) {
         const DriveEntry* left = k < mine.count ? &store.thisMachine.drives[mine.drive[k]] : nullptr;
         const DriveEntry* right = k < theirs.count ? &store.otherMachine.drives[theirs.drive[k]] : nullptr;
         for (int row = 0; row < kDriveBlockLines; ++row) {
-            const Text leftText(left != nullptr ? DriveField(*left, row) : kNoText);
-            const Text rightText(right != nullptr ? DriveField(*right, row) : kNoText);
-            WriteLine(report.line[first + row], kDriveLabels[row], left != nullptr ? leftText.text : nullptr,
+            const DriveLine& line = kDriveLines[row];
+            const Text leftText(left != nullptr ? left->*line.text : kNoText);
+            const Text rightText(right != nullptr ? right->*line.text : kNoText);
+            WriteLine(report.line[first + row], line.label, left != nullptr ? leftText.text : nullptr,
                       right != nullptr ? rightText.text : nullptr);
         }
     }

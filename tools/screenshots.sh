@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of korvanti: starts the 64-bit build under
 # wine64 in a virtual display, ticks every processor test the program has,
-# runs them, and saves the main window and the About box as PNG files. Then
-# qulevel's window, once on a display of 24 bits per pixel (the check box)
-# and once on one of 8 (the instructions).
+# runs them, and saves the main window and the About box as PNG files; then
+# the description dialog filled in, the report compared with another
+# computer's result file, and both descriptions side by side. Then qulevel's
+# window, once on a display of 24 bits per pixel (the check box) and once on
+# one of 8 (the instructions).
 # Usage: tools/screenshots.sh [OUTPUT-DIR]   (default: docs/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,6 +74,15 @@ shot "$frame" "$out/korvanti-main.png"
 frame=$(run "$driver" about | tr -d '\r')
 sleep 1
 shot "$frame" "$out/korvanti-about.png"
+frame=$(run "$driver" describe | tr -d '\r')
+sleep 1
+shot "$frame" "$out/korvanti-description.png"
+frame=$(run "$driver" compare 'C:\other-computer.kvr' | tr -d '\r')
+sleep 1
+shot "$frame" "$out/korvanti-compare.png"
+frame=$(run "$driver" view | tr -d '\r')
+sleep 1
+shot "$frame" "$out/korvanti-descriptions.png"
 run "$driver" close
 wait "$korvanti"
 WINEPREFIX=$prefix wineserver -w 2>/dev/null || WINEPREFIX=$prefix /usr/lib/wine/wineserver -w

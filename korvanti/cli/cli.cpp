@@ -1,8 +1,10 @@
 #include "cli.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "disk_platform.h"
 #include "performance_report.h"
 #include "result_table.h"
 #include "run_driver.h"
@@ -48,6 +50,10 @@ struct Option {
     bool takesValue;
     Handler handle;
     const char* help;
+    const char* valueName = "FILE";  // how the help shows the value
+    // Checks a value before anything runs: nullptr when it is good,
+    // otherwise what is wrong with it.
+    const char* (*check)(const char* value) = nullptr;
 };
 
 void Tick(bool TestSelection::*flag) {
@@ -60,6 +66,36 @@ void TickAllTests() {
     for (size_t i = 0; i < table.rowCount; ++i) {
         testSelection.*(table.rows[i].flag) = true;
     }
+}
+
+// "X" or "X=DIR": a drive letter C..Z (either case), and the folder that
+// stands for it.
+const char* CheckDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (letter < 'C' || letter > 'Z' || (value[1] != '\0' && value[1] != '=') ||
+        (value[1] == '=' && value[2] == '\0')) {
+        return "needs a drive letter C to Z, or X=DIR";
+    }
+    return nullptr;
+}
+
+// Ticks drive X; X=DIR also makes DIR its folder, X alone the drive's own
+// (the current folder on Linux).
+void TickDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    testSelection.testDrives[letter - 'A'] = true;
+    SetDriveFolder(letter, value[1] == '=' ? value + 2 : nullptr);
+}
+
+// The disk test's error messages go to the console too (korvanti-cli shows
+// no message box, not even on Windows), with the system's reason.
+ConsoleView* diskErrorConsole = nullptr;
+void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* reason) {
+    std::string line = std::string(caption) + ": " + text;
+    if (reason != nullptr && *reason != '\0') {
+        line += std::string(" (") + reason + ")";
+    }
+    diskErrorConsole->ShowError(line.c_str());
 }
 
 void PrintHelp(std::ostream& out);
@@ -81,6 +117,10 @@ const Option kOptions[] = {
      "tick (or untick) the Memory throughput test"},
     {"--all", false, [](Context&, const char*) { TickAllTests(); },
      "tick all seven processor and memory tests"},
+    {"--drive", true, [](Context&, const char* value) { TickDrive(value); },
+     "tick drive X (C to Z) for the disk test, its test file in DIR;\n"
+     "without DIR in the current folder (Windows: drive X's current folder)",
+     "X[=DIR]", CheckDrive},
     {"--long", false,
      [](Context&, const char*) { testSelection.longTestsFactor = testSelection.longTestsFactor == 1 ? 2 : 1; },
      "toggle Long tests (every loop count doubled)"},
@@ -104,9 +144,17 @@ void PrintHelp(std::ostream& out) {
     for (const Option& option : kOptions) {
         std::string name = option.name;
         if (option.takesValue) {
-            name += " FILE";
+            name += std::string(" ") + option.valueName;
         }
-        out << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') << option.help << '\n';
+        out << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ');
+        // Help texts of more than one line go on in the same column.
+        for (const char* c = option.help; *c != '\0'; ++c) {
+            out << *c;
+            if (*c == '\n') {
+                out << std::string(24, ' ');
+            }
+        }
+        out << '\n';
     }
 }
 
@@ -143,14 +191,20 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
         if (option->takesValue) {
             if (i + 1 >= argc) {
-                err << "korvanti-cli: " << option->name << " needs a file name\n";
+                err << "korvanti-cli: " << option->name << " needs " << option->valueName << '\n';
                 return 2;
             }
             ++i;
+            if (const char* problem = option->check ? option->check(argv[i]) : nullptr) {
+                err << "korvanti-cli: " << option->name << " '" << argv[i] << "' " << problem << '\n';
+                return 2;
+            }
         }
     }
 
     ConsoleView view(err);
+    diskErrorConsole = &view;
+    const DiskErrorDisplay previousDisplay = SetDiskErrorDisplay(&ShowDiskErrorOnConsole);
     bool helpShown = false;
     Context context{view, out, helpShown};
     if (argc <= 1) {
@@ -162,6 +216,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         const char* value = option->takesValue ? argv[++i] : nullptr;
         option->handle(context, value);
     }
+    SetDiskErrorDisplay(previousDisplay);
+    diskErrorConsole = nullptr;
     if (!helpShown) {
         PrintReport(out);
     }

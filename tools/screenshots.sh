@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of korvanti: starts the 64-bit build under
 # wine64 in a virtual display, ticks every processor test the program has,
-# runs them, and saves the main window and the About box as PNG files.
+# runs them, and saves the main window and the About box as PNG files; then
+# ticks drive C as well and saves the window with the drive's block.
 # Usage: tools/screenshots.sh [OUTPUT-DIR]   (default: docs/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +47,9 @@ shot "$frame" "$out/korvanti-main.png"
 frame=$(run "$driver" about | tr -d '\r')
 sleep 1
 shot "$frame" "$out/korvanti-about.png"
+frame=$(run "$driver" drive | tr -d '\r')
+sleep 1
+shot "$frame" "$out/korvanti-drive.png"
 run "$driver" close
 wait "$korvanti"
 WINEPREFIX=$prefix wineserver -w 2>/dev/null || WINEPREFIX=$prefix /usr/lib/wine/wineserver -w

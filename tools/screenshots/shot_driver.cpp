@@ -2,6 +2,8 @@
 //   wait   wait for the main window, give it a fixed size, print its frame
 //   run    tick every processor test the program has, run them, print the frame
 //   about  open the About box, print its frame
+//   drive  close the About box, tick drive C as well, make room for its
+//          block, run again, print the frame
 //   close  close the About box and the main window
 // A frame is printed as "WIDTHxHEIGHT+X+Y" (screen pixels); exit status 1 when
 // a window did not appear in time.
@@ -65,6 +67,15 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "about") == 0) {
         PostMessageA(main, WM_COMMAND, MAKEWPARAM(korvanti::kCmdAbout, 0), 0);  // modal: do not wait on it
         return PrintFrame(WaitForWindow("#32770", "About"));
+    }
+    if (std::strcmp(what, "drive") == 0) {
+        if (HWND about = FindWindowA("#32770", "About")) {
+            SendMessageA(about, WM_COMMAND, IDOK, 0);
+        }
+        SetWindowPos(main, HWND_TOP, 20, 20, 600, 340, SWP_SHOWWINDOW);
+        Command(main, korvanti::CommandOfDrive('C'));
+        Command(main, korvanti::kCmdRunCheckedTests);  // the disk test alone takes some 15 s
+        return PrintFrame(main);
     }
     if (std::strcmp(what, "close") == 0) {
         if (HWND about = FindWindowA("#32770", "About")) {

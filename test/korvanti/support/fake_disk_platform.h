@@ -77,7 +77,8 @@ public:
     }
     double ProbeAverageMs() override {
         Log("probe average");
-        return probesStarted_ <= 1 ? baselineAverage : passesAverage;
+        // Every call of the test runs a baseline probe, then one beside its passes.
+        return probesStarted_ % 2 == 1 ? baselineAverage : passesAverage;
     }
     void* ObtainBuffer() override {
         Log("buffer");

@@ -52,7 +52,10 @@ MilliClock ReadScriptedClock() {
 
 class ScriptedProbe : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = SetMilliClockSource(&ReadScriptedClock); }
+    void SetUp() override {
+        WaitForCpuIdleProbe();  // no probe thread may read this clock
+        previous_ = SetMilliClockSource(&ReadScriptedClock);
+    }
     void TearDown() override {
         SetMilliClockSource(previous_);
         probeRunning.store(false);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu_idle_probe.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -135,6 +137,9 @@ protected:
 #endif
     }
     void TearDown() override {
+        // The pauses are short here: the last probe may still be finishing
+        // its sample, and other tests install clocks of their own.
+        WaitForCpuIdleProbe();
         SetDiskErrorDisplay(previousDisplay_);
         SetDriveFolder(drive, nullptr);
         SetDriveFolder('Q', nullptr);

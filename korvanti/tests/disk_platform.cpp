@@ -19,9 +19,6 @@ double SystemDiskPlatform::ProbeAverageMs() { return probeAverageMs.load(); }
 
 void SystemDiskPlatform::Fail(const std::string& reason) { lastError_ = path_ + ": " + reason; }
 
-void SystemDiskPlatform::Short(int32_t moved, int32_t bytes) {
-    Fail(std::to_string(moved) + " of " + std::to_string(bytes) + " bytes moved");
-}
 
 SystemDiskPlatform& TheSystemDiskPlatform() {
     static SystemDiskPlatform platform;

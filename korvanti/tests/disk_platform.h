@@ -37,8 +37,10 @@ public:
 private:
     // Keeps "path: the system's reason" for LastError.
     void Fail(const std::string& reason);
-    // What a short transfer is told as: "path: N of M bytes moved".
-    void Short(int32_t moved, int32_t bytes);
+    // The count a transfer of `bytes` returns: 0 when the system call failed
+    // (moved < 0; its reason kept), the bytes moved otherwise, with a short
+    // count kept as "path: N of M bytes moved".
+    int32_t Moved(long long moved, int32_t bytes);
 
     intptr_t file_ = -1;   // the open test file (descriptor or handle), -1 when none
     std::string path_;     // the path of the open test file

@@ -63,28 +63,23 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
     return true;
 }
 
-int32_t SystemDiskPlatform::Write(const void* buffer, int32_t bytes) {
-    const ssize_t moved = write(static_cast<int>(file_), buffer, static_cast<size_t>(bytes));
+int32_t SystemDiskPlatform::Moved(long long moved, int32_t bytes) {
     if (moved < 0) {
         Fail(std::strerror(errno));
         return 0;
     }
     if (moved < bytes) {
-        Short(static_cast<int32_t>(moved), bytes);
+        Fail(std::to_string(moved) + " of " + std::to_string(bytes) + " bytes moved");
     }
     return static_cast<int32_t>(moved);
 }
 
+int32_t SystemDiskPlatform::Write(const void* buffer, int32_t bytes) {
+    return Moved(write(static_cast<int>(file_), buffer, static_cast<size_t>(bytes)), bytes);
+}
+
 int32_t SystemDiskPlatform::Read(void* buffer, int32_t bytes) {
-    const ssize_t moved = read(static_cast<int>(file_), buffer, static_cast<size_t>(bytes));
-    if (moved < 0) {
-        Fail(std::strerror(errno));
-        return 0;
-    }
-    if (moved < bytes) {
-        Short(static_cast<int32_t>(moved), bytes);
-    }
-    return static_cast<int32_t>(moved);
+    return Moved(read(static_cast<int>(file_), buffer, static_cast<size_t>(bytes)), bytes);
 }
 
 void SystemDiskPlatform::Rewind() {

@@ -70,24 +70,27 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
     return true;
 }
 
-int32_t SystemDiskPlatform::Write(const void* buffer, int32_t bytes) {
-    DWORD moved = 0;
-    if (!WriteFile(FileOf(file_), buffer, static_cast<DWORD>(bytes), &moved, nullptr)) {
+int32_t SystemDiskPlatform::Moved(long long moved, int32_t bytes) {
+    if (moved < 0) {
         Fail(SystemMessage(GetLastError()));
-    } else if (static_cast<int32_t>(moved) < bytes) {
-        Short(static_cast<int32_t>(moved), bytes);
+        return 0;
+    }
+    if (moved < bytes) {
+        Fail(std::to_string(moved) + " of " + std::to_string(bytes) + " bytes moved");
     }
     return static_cast<int32_t>(moved);
 }
 
+int32_t SystemDiskPlatform::Write(const void* buffer, int32_t bytes) {
+    DWORD moved = 0;
+    const BOOL done = WriteFile(FileOf(file_), buffer, static_cast<DWORD>(bytes), &moved, nullptr);
+    return Moved(done ? static_cast<long long>(moved) : -1, bytes);
+}
+
 int32_t SystemDiskPlatform::Read(void* buffer, int32_t bytes) {
     DWORD moved = 0;
-    if (!ReadFile(FileOf(file_), buffer, static_cast<DWORD>(bytes), &moved, nullptr)) {
-        Fail(SystemMessage(GetLastError()));
-    } else if (static_cast<int32_t>(moved) < bytes) {
-        Short(static_cast<int32_t>(moved), bytes);
-    }
-    return static_cast<int32_t>(moved);
+    const BOOL done = ReadFile(FileOf(file_), buffer, static_cast<DWORD>(bytes), &moved, nullptr);
+    return Moved(done ? static_cast<long long>(moved) : -1, bytes);
 }
 
 void SystemDiskPlatform::Rewind() {

@@ -19,6 +19,12 @@ using testing::FakeDiskPlatform;
 // Results that no test produces, to see which ones a failure leaves alone.
 constexpr DiskResults kUntouched = {-11, -12, -13, -14, -15, -16, -17};
 
+// The seven results in their order: read max/average/min, write
+// max/average/min, CPU usage.
+std::vector<int32_t> Seven(const DiskResults& r) {
+    return {r.readMax, r.readAverage, r.readMin, r.writeMax, r.writeAverage, r.writeMin, r.cpuUsage};
+}
+
 TEST(DiskThroughput, APassTimesOnlyItsTransfersBetweenTheProbesAndPauses) {
     FakeDiskPlatform drive;  // writes a pass in 1000 ms, reads it in 500 ms
     DiskResults results = kUntouched;
@@ -42,7 +48,7 @@ struct Example {
     std::vector<int32_t> readMs;
     double baseline;
     double duringPasses;
-    DiskResults expected;  // read max/average/min, write max/average/min, CPU usage
+    DiskResults expected;
 };
 
 TEST(DiskThroughput, RatesAndCpuUsageOfTheWorkedExamples) {
@@ -70,11 +76,7 @@ TEST(DiskThroughput, RatesAndCpuUsageOfTheWorkedExamples) {
         drive.passesAverage = example.duringPasses;
         DiskResults results = kUntouched;
         ASSERT_EQ(RunDiskThroughput('C', example.passes, results), 0);
-        const DiskResults& e = example.expected;
-        EXPECT_THAT((std::vector<int32_t>{results.readMax, results.readAverage, results.readMin, results.writeMax,
-                                          results.writeAverage, results.writeMin, results.cpuUsage}),
-                    ElementsAre(e.readMax, e.readAverage, e.readMin, e.writeMax, e.writeAverage, e.writeMin,
-                                e.cpuUsage));
+        EXPECT_EQ(Seven(results), Seven(example.expected));
         EXPECT_EQ(drive.log.size(), 12u + 10u * static_cast<size_t>(example.passes));  // every pass ran
     }
 }
@@ -119,9 +121,7 @@ TEST(DiskThroughput, AFailedPassTellsTheUserStoresNothingAndLeavesNoFile) {
         EXPECT_EQ(RunDiskThroughput('E', 10, results), -1);
         EXPECT_THAT(drive.errors, ElementsAre(c.message));
         // Only the CPU usage is written (0); the passes before count for nothing.
-        EXPECT_THAT((std::vector<int32_t>{results.readMax, results.readAverage, results.readMin, results.writeMax,
-                                          results.writeAverage, results.writeMin, results.cpuUsage}),
-                    ElementsAre(-11, -12, -13, -14, -15, -16, 0));
+        EXPECT_THAT(Seven(results), ElementsAre(-11, -12, -13, -14, -15, -16, 0));
         // The failing pass closes and deletes its file; the probe is stopped
         // without the pause, the buffer released, and no pass follows.
         EXPECT_FALSE(drive.fileOpen);

@@ -96,9 +96,8 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
                 results.readMax,  results.readAverage,  results.readMin,
                 results.writeMax, results.writeAverage, results.writeMin,
             };
-            StoreCell(table.thisComputer[nextCell], drive, static_cast<uint32_t>(rates[0]));
-            for (int r = 1; r < kDriveGroupCells - 1; ++r) {
-                StoreCell(table.thisComputer[nextCell + r], ' ', static_cast<uint32_t>(rates[r]));
+            for (int r = 0; r < kDriveGroupCells - 1; ++r) {
+                StoreCell(table.thisComputer[nextCell + r], r == 0 ? drive : ' ', static_cast<uint32_t>(rates[r]));
             }
             // The CPU usage is signed: below 0 when the idle probe ran faster
             // during the transfers than at rest, which says how much noise the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "description_store.h"
+#include "disk_platform.h"
 #include "file_commands.h"
 #include "performance_report.h"
 #include "result_table.h"
@@ -122,6 +123,17 @@ const char* CheckDescription(const char* value) {
     return nullptr;
 }
 
+// "X" or "X=DIR": a drive letter C..Z (either case), and the folder that
+// stands for it.
+const char* CheckDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (letter < 'C' || letter > 'Z' || (value[1] != '\0' && value[1] != '=') ||
+        (value[1] == '=' && value[2] == '\0')) {
+        return "needs a drive letter C to Z, or X=DIR";
+    }
+    return nullptr;
+}
+
 void Describe(const char* value) {
     const char* equals = std::strchr(value, '=');
     DescriptionField field;
@@ -144,6 +156,25 @@ const char* CheckDriveLetter(const char* value) {
     return DriveOfArgument(value) < 0 ? "needs a drive letter C to Z" : nullptr;
 }
 
+// Ticks drive X; X=DIR also makes DIR its folder, X alone the drive's own
+// (the current folder on Linux).
+void TickDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    testSelection.testDrives[letter - 'A'] = true;
+    SetDriveFolder(letter, value[1] == '=' ? value + 2 : nullptr);
+}
+
+// The disk test's error messages go to the console too (korvanti-cli shows
+// no message box, not even on Windows), with the system's reason.
+ConsoleView* diskErrorConsole = nullptr;
+void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* reason) {
+    std::string line = std::string(caption) + ": " + text;
+    if (reason != nullptr && *reason != '\0') {
+        line += std::string(" (") + reason + ")";
+    }
+    diskErrorConsole->ShowError(line.c_str());
+}
+
 void PrintHelp(std::ostream& out);
 
 const Option kOptions[] = {
@@ -163,6 +194,10 @@ const Option kOptions[] = {
      "tick (or untick) the Memory throughput test"},
     {"--all", false, [](Context&, const char*) { TickAllTests(); },
      "tick all seven processor and memory tests"},
+    {"--drive", true, [](Context&, const char* value) { TickDrive(value); },
+     "tick drive X (C to Z) for the disk test, its test file in DIR;\n"
+     "without DIR in the current folder (Windows: drive X's current folder)",
+     "X[=DIR]", CheckDrive},
     {"--long", false,
      [](Context&, const char*) { testSelection.longTestsFactor = testSelection.longTestsFactor == 1 ? 2 : 1; },
      "toggle Long tests (every loop count doubled)"},
@@ -278,6 +313,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     ConsoleView view(err);
+    diskErrorConsole = &view;
+    const DiskErrorDisplay previousDisplay = SetDiskErrorDisplay(&ShowDiskErrorOnConsole);
     bool helpShown = false;
     Context context{view, out, helpShown};
     if (argc <= 1) {
@@ -289,6 +326,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         const char* value = option->takesValue ? argv[++i] : nullptr;
         option->handle(context, value);
     }
+    SetDiskErrorDisplay(previousDisplay);
+    diskErrorConsole = nullptr;
     if (!helpShown) {
         PrintReport(out);
     }

@@ -56,6 +56,27 @@ private:
     void* data_;
 };
 
+// A probe that runs while the object lives: it is stopped on every way out,
+// an exception from the platform included, since a probe left running never
+// ends. Stop() stops it earlier, exactly once.
+class RunningProbe {
+public:
+    explicit RunningProbe(DiskTestPlatform& platform) : platform_(platform) { platform_.StartProbe(); }
+    ~RunningProbe() { Stop(); }
+    RunningProbe(const RunningProbe&) = delete;
+    RunningProbe& operator=(const RunningProbe&) = delete;
+    void Stop() {
+        if (running_) {
+            running_ = false;
+            platform_.StopProbe();
+        }
+    }
+
+private:
+    DiskTestPlatform& platform_;
+    bool running_ = true;
+};
+
 // One direction of a pass: 160 transfers between two stamps. Only the byte
 // count of the last transfer is examined, before the closing stamp. A count
 // short of a whole block fails the pass as no bytes at all would.
@@ -108,27 +129,30 @@ int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, 
 
     platform.Sleep(disk::kSettleMs);
     // The quiet baseline: the probe's mean sample time while this thread sleeps.
-    platform.StartProbe();
-    platform.Sleep(disk::kBaselineMs);
-    platform.StopProbe();
-    platform.Sleep(disk::kProbeStopMs);
-    const double baseline = platform.ProbeAverageMs();
+    double baseline = 0.0;
+    {
+        RunningProbe quiet(platform);
+        platform.Sleep(disk::kBaselineMs);
+        quiet.Stop();
+        platform.Sleep(disk::kProbeStopMs);
+        baseline = platform.ProbeAverageMs();
+    }
 
     char name[256];
     std::snprintf(name, sizeof name, disk::kFileNameTemplate, drive);
 
     results.cpuUsage = 0;
-    platform.StartProbe();
+    RunningProbe busy(platform);
     for (int32_t pass = 0; pass < passes; ++pass) {
         if (const disk::Failure* failure = RunPass(platform, name, buffer.data(), write, read)) {
             const std::string reason = platform.LastError();
             (installedDisplay ? installedDisplay : &ShowSystemDiskError)(failure->text, failure->caption,
                                                                          reason.c_str());
-            platform.StopProbe();
+            busy.Stop();
             return -1;
         }
     }
-    platform.StopProbe();
+    busy.Stop();
     platform.Sleep(disk::kProbeStopMs);
 
     // An average of 0 (no sample finished during the passes) makes the

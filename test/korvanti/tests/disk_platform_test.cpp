@@ -128,9 +128,11 @@ protected:
         SetDriveFolder(drive, nullptr);
         testFolder = fs::current_path();
 #else
-        // A folder of its own in the build tree, a real disk.
+        // A folder of its own in the build tree, a real disk; one per test,
+        // since the tests may run side by side in processes of their own.
         drive = 'C';
-        testFolder = fs::absolute("disk-test-folder");
+        testFolder = fs::absolute(std::string("disk-test-folder-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(testFolder);
         fs::create_directories(testFolder);
         SetDriveFolder(drive, testFolder.string().c_str());
@@ -143,6 +145,10 @@ protected:
         SetDiskErrorDisplay(previousDisplay_);
         SetDriveFolder(drive, nullptr);
         SetDriveFolder('Q', nullptr);
+#if !defined(_WIN32)
+        std::error_code ignored;
+        fs::remove_all(testFolder, ignored);
+#endif
     }
 
     char drive = 'C';

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,18 @@ TEST(DiskThroughput, AFailedPassTellsTheUserStoresNothingAndLeavesNoFile) {
         EXPECT_EQ(std::vector<std::string>(drive.log.begin() + static_cast<long>(lastCreate) + 1, drive.log.end()),
                   c.afterLastCreate);
     }
+}
+
+// A platform call that throws still leaves no probe running (it would never
+// end, and whoever waits for it would wait for ever) and no buffer held.
+TEST(DiskThroughput, AnExceptionFromThePlatformStopsTheProbe) {
+    struct ThrowingDrive : FakeDiskPlatform {
+        void Rewind() override { throw std::runtime_error("the device went away"); }
+    } drive;
+    DiskResults results = kUntouched;
+    EXPECT_THROW(RunDiskThroughput('C', 3, results), std::runtime_error);
+    EXPECT_EQ(drive.probesRunning, 0);
+    EXPECT_EQ(drive.buffersHeld, 0);
 }
 
 TEST(DiskThroughput, FewerThanOnePassRunsOne) {

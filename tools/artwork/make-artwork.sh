@@ -2,12 +2,14 @@
 # Draws korvanti's artwork with ImageMagick and writes it into
 # korvanti/resources/: the stopwatch icon (32 x 32, 16 colours), the chip
 # picture of the About box (260 x 184, 256 colours) and its title picture
-# (184 x 89, 256 colours). The same ImageMagick and DejaVu fonts give the same
+# (184 x 89, 256 colours). torvinst's icon (32 x 32 and 16 x 16, 16 colours)
+# goes into torvinst/resources/. The same ImageMagick and DejaVu fonts give the same
 # bytes; the results are committed, so a build needs neither.
 # Usage: tools/artwork/make-artwork.sh [OUTPUT-DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/../../korvanti/resources}
+torvinst_out=${1:-$here/../../torvinst/resources}
 convert=/usr/bin/convert   # ImageMagick itself, not a stand-in earlier on PATH
 year=2026
 sans=DejaVu-Sans
@@ -62,3 +64,20 @@ done
   -annotate +9+64 "(C) $year Korvanti" \
   -font "$sans" -pointsize 10 -fill '#505050' -annotate +9+81 'Please read the help file.' \
   +dither -colors 256 -type Palette -compress None "BMP3:$out/title.bmp"
+
+# torvinst's icon: an open cardboard box with a blue arrow going in, at 32 x 32
+# and at 16 x 16, in one icon file.
+"$convert" -size 32x32 xc:none +antialias \
+  -fill '#c08040' -stroke '#000000' -draw 'polygon 3,12 16,17 16,30 3,25' \
+  -fill '#e0a060' -stroke '#000000' -draw 'polygon 16,17 29,12 29,25 16,30' \
+  -fill '#f0c080' -stroke '#000000' -draw 'polygon 3,12 16,7 29,12 16,17' \
+  -fill '#0000ff' -stroke '#000080' -draw 'polygon 13,1 19,1 19,8 23,8 16,15 9,8 13,8' \
+  -colors 16 +dither "$tmp/installer32.png"
+"$convert" -size 16x16 xc:none +antialias \
+  -fill '#c08040' -stroke '#000000' -draw 'polygon 1,6 8,9 8,15 1,12' \
+  -fill '#e0a060' -stroke '#000000' -draw 'polygon 8,9 14,6 14,12 8,15' \
+  -fill '#f0c080' -stroke '#000000' -draw 'polygon 1,6 8,3 14,6 8,9' \
+  -fill '#0000ff' -stroke '#000080' -draw 'polygon 6,0 9,0 9,3 11,3 7,7 4,3 6,3' \
+  -colors 16 +dither "$tmp/installer16.png"
+"$convert" "$tmp/installer32.png" "$tmp/installer16.png" -type PaletteAlpha -colors 16 +dither \
+  "$torvinst_out/installer.ico"

@@ -1,6 +1,7 @@
 // PackageFiles and the package resource on Windows, for the installer.
 #pragma once
 #include "package_platform.h"
+#include "resource_ids.h"
 
 namespace torvinst {
 
@@ -36,6 +37,6 @@ private:
     void* module_;
 };
 
-constexpr int kPackageResourceId = 106;
+constexpr int kPackageResourceId = TV_IDR_PACKAGE;
 
 }  // namespace torvinst

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of korvanti: starts the 64-bit build under
 # wine64 in a virtual display, ticks every processor test the program has,
-# runs them, and saves the main window and the About box as PNG files.
+# runs them, and saves the main window and the About box as PNG files. Then
+# torvinst's dialog as it opens and half way through an installation.
 # Usage: tools/screenshots.sh [OUTPUT-DIR]   (default: docs/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +12,7 @@ if [ -z "${KORVANTI_SHOTS_IN_XVFB:-}" ]; then
   cd "$root"
   tools/install-deps.sh
   cmake --preset win64 >/dev/null
-  cmake --build --preset win64 --target korvanti korvanti-shot-driver
+  cmake --build --preset win64 --target korvanti korvanti-shot-driver torvinst-shot-driver
   mkdir -p "$out"
   KORVANTI_SHOTS_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out"
 fi
@@ -48,4 +49,31 @@ sleep 1
 shot "$frame" "$out/korvanti-about.png"
 run "$driver" close
 wait "$korvanti"
+WINEPREFIX=$prefix wineserver -w 2>/dev/null || WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+
+# torvinst: the driver shows the dialog and prints its frame, installs once
+# "go1" exists, and stops half way (printing the frame again) until "go2" does.
+shots=$(mktemp -d)
+(cd "$shots" && run "$build/tools/screenshots/torvinst-shot-driver.exe" >"$shots/frames") &
+installer=$!
+frame_number() { # N: the N-th frame the driver printed, once it is there
+  local line
+  for _ in $(seq 600); do
+    line=$(sed -n "${1}p" "$shots/frames" | tr -d '\r')
+    if [ -n "$line" ]; then echo "$line"; return 0; fi
+    sleep 0.1
+  done
+  echo "torvinst-shot-driver printed no frame $1" >&2
+  return 1
+}
+frame=$(frame_number 1)
+sleep 1
+shot "$frame" "$out/torvinst-dialog.png"
+touch "$shots/go1"
+frame=$(frame_number 2)
+sleep 1
+shot "$frame" "$out/torvinst-installing.png"
+touch "$shots/go2"
+wait "$installer"
+rm -rf "$shots"
 WINEPREFIX=$prefix wineserver -w 2>/dev/null || WINEPREFIX=$prefix /usr/lib/wine/wineserver -w

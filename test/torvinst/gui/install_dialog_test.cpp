@@ -26,6 +26,23 @@ using namespace torvinst_gui;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// The one box seen showed `message`: caption, text, icon and buttons, owned by `owner`.
+void expectOneBox(const std::vector<SeenBox>& seen, const InstallMessage& message, HWND owner) {
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, message.caption);
+    EXPECT_EQ(seen[0].text, message.text);
+    const BoxIcon icon = message.icon == MessageIcon::error     ? BoxIcon::error
+                         : message.icon == MessageIcon::warning ? BoxIcon::warning
+                                                                : BoxIcon::information;
+    EXPECT_EQ(seen[0].icon, icon);
+    if (message.yesNo) {
+        EXPECT_THAT(seen[0].buttons, ::testing::UnorderedElementsAre(IDYES, IDNO));
+    } else {
+        EXPECT_THAT(seen[0].buttons, ElementsAre(IDOK));
+    }
+    EXPECT_EQ(seen[0].owner, owner);
+}
+
 class InstallDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -305,13 +322,7 @@ TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadm
     {
         BoxRecorder boxes(nullptr, IDYES);
         offerReadme(state_, prompts_, starter);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].caption, "Finish..!");
-        EXPECT_EQ(boxes.seen[0].text,
-                  "Lumivane has successfully\ninstalled to your computer.\nDo you want to read the readme file?");
-        EXPECT_EQ(boxes.seen[0].icon, BoxIcon::information);
-        EXPECT_EQ(boxes.seen[0].owner, nullptr);
-        EXPECT_THAT(boxes.seen[0].buttons, ::testing::UnorderedElementsAre(IDYES, IDNO));
+        expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
     }
     EXPECT_THAT(starter.started, ElementsAre("notepad.exe " + folder + "\\readme.txt"));
 }
@@ -331,12 +342,7 @@ TEST_F(InstallDialogTest, EnterPressesInstallAndAMissingPackageShowsTheTemporary
             edgeDrawn = picture.at(layout.bar.left, layout.bar.top) == GetSysColor(COLOR_BTNSHADOW);
         };
         key(VK_RETURN);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].caption, "Error..!");
-        EXPECT_EQ(boxes.seen[0].text, "Can not create temporary file!\nThe source file maybe damage.");
-        EXPECT_EQ(boxes.seen[0].icon, BoxIcon::error);
-        EXPECT_EQ(boxes.seen[0].owner, dialog_);
-        EXPECT_THAT(boxes.seen[0].buttons, ElementsAre(IDOK));
+        expectOneBox(boxes.seen, kTempFileFailed, dialog_);
     }
     EXPECT_EQ(highlighted, 0);
     EXPECT_TRUE(edgeDrawn);
@@ -358,11 +364,7 @@ TEST_F(InstallDialogTest, ADamagedPackageGivesTheDecompressMessageAndNoQuestion)
     {
         BoxRecorder boxes(dialog_);
         click(IDOK);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].caption, "Error..!");
-        EXPECT_EQ(boxes.seen[0].text, "Can not decompress file!\nThe source file maybe damage.");
-        EXPECT_EQ(boxes.seen[0].icon, BoxIcon::error);
-        EXPECT_EQ(boxes.seen[0].owner, dialog_);
+        expectOneBox(boxes.seen, kDecompressFailed, dialog_);
     }
     drainQuit();
     EXPECT_EQ(std::string(state_.targetFolder), folder);  // typed with its backslash: no second one
@@ -385,11 +387,7 @@ TEST_F(InstallDialogTest, WithoutAProgramsValueTheWarningComesAndTheQuestionFoll
     {
         BoxRecorder boxes(dialog_);
         click(IDOK);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].caption, "Warning..!");
-        EXPECT_EQ(boxes.seen[0].text, "Setup can not create shortcut in your Start Menu!\nYou should create it manually.");
-        EXPECT_EQ(boxes.seen[0].icon, BoxIcon::warning);
-        EXPECT_EQ(boxes.seen[0].owner, dialog_);
+        expectOneBox(boxes.seen, kShortcutsFailed, dialog_);
     }
     drainQuit();
     expectPayloadIn(folder + "\\", 58);
@@ -398,8 +396,7 @@ TEST_F(InstallDialogTest, WithoutAProgramsValueTheWarningComesAndTheQuestionFoll
     BoxRecorder boxes(nullptr, IDNO);
     RecordingStarter starter;
     offerReadme(state_, prompts_, starter);
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].caption, "Finish..!");
+    expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
     EXPECT_THAT(starter.started, IsEmpty());  // No starts nothing
 }
 

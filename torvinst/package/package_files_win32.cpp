@@ -90,7 +90,7 @@ bool Win32PackageFiles::createDirectory(const char* path) { return CreateDirecto
 bool Win32PackageFiles::isLink(const char* path) {
     char trimmed[MAX_PATH];
     const size_t length = lstrlenA(path);
-    if (length >= sizeof trimmed) return false;
+    if (length >= sizeof trimmed) return true;  // too long to check: not to be trusted
     lstrcpyA(trimmed, path);
     for (size_t n = length; n > 1 && (trimmed[n - 1] == '\\' || trimmed[n - 1] == '/') && trimmed[n - 2] != ':'; --n)
         trimmed[n - 1] = '\0';

@@ -19,4 +19,6 @@ run ctest --preset native-asan -j2
 run ctest --preset fuzz
 # The Windows programs and their GUI tests need a display: a virtual one.
 run xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64
+# The release zip of the 32-bit build, packed and opened on this machine.
+run ctest --test-dir build/win32 -L release --output-on-failure
 exit $status

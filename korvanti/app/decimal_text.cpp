@@ -25,6 +25,8 @@ int32_t ReadDecimal(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+uint32_t ReadScore(const char* text) { return static_cast<uint32_t>(ReadDecimal(text)); }
+
 void FormatScore(char* out, uint32_t value) {
     std::snprintf(out, 11, "%10u", static_cast<unsigned>(value));
 }

@@ -2,7 +2,8 @@
 # Draws korvanti's artwork with ImageMagick and writes it into
 # korvanti/resources/: the stopwatch icon (32 x 32, 16 colours), the chip
 # picture of the About box (260 x 184, 256 colours) and its title picture
-# (184 x 89, 256 colours). torvinst's icon (32 x 32 and 16 x 16, 16 colours)
+# (184 x 89, 256 colours), and the picture of the description dialog
+# (107 x 84, 256 colours). torvinst's icon (32 x 32 and 16 x 16, 16 colours)
 # goes into torvinst/resources/. The same ImageMagick and DejaVu fonts give the same
 # bytes; the results are committed, so a build needs neither.
 # Usage: tools/artwork/make-artwork.sh [OUTPUT-DIR]
@@ -64,6 +65,21 @@ done
   -annotate +9+64 "(C) $year Korvanti" \
   -font "$sans" -pointsize 10 -fill '#505050' -annotate +9+81 'Please read the help file.' \
   +dither -colors 256 -type Palette -compress None "BMP3:$out/title.bmp"
+
+# The description dialog's picture: an opened hard disk, its platter and
+# read arm, beside a strip of memory.
+"$convert" -size 107x84 gradient:'#e8e8e8-#b8b8b8' \
+  -fill '#707070' -stroke '#303030' -draw 'roundrectangle 4,4 78,79 4,4' \
+  -fill '#c8c8c8' -stroke '#505050' -draw 'circle 38,40 38,9' \
+  -fill '#9aa4ae' -stroke none -draw 'circle 38,40 38,14' \
+  -fill '#c8d0d8' -draw 'circle 38,40 38,27' \
+  -fill '#505050' -draw 'circle 38,40 38,34' \
+  -stroke '#202020' -strokewidth 3 -draw 'line 70,70 46,30' \
+  -fill '#202020' -stroke none -draw 'circle 70,70 70,64' \
+  -fill '#1d6b3a' -stroke '#0a3622' -strokewidth 1 -draw 'rectangle 86,6 101,78' \
+  -fill '#2b2b2b' -stroke none -draw 'rectangle 89,10 98,20 rectangle 89,26 98,36 rectangle 89,42 98,52 rectangle 89,58 98,68' \
+  -fill '#d4a72c' -draw 'rectangle 101,10 104,74' \
+  +dither -colors 256 -type Palette -compress None "BMP3:$out/disk.bmp"
 
 # torvinst's icon: an open cardboard box with a blue arrow going in, at 32 x 32
 # and at 16 x 16, in one icon file.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "description_store.h"
 #include "fake_clock.h"
 #include "result_table.h"
+#include "test_folder.h"
 #include "test_selection.h"
 #include "work_block.h"
 
@@ -23,6 +26,9 @@ struct CliResult {
 
 CliResult RunCli(std::vector<const char*> args) {
     testSelection = TestSelection{};
+    descriptionStore = DescriptionStore{};
+    reportText.showingDescription = false;
+
     ClearCells(resultTable.thisComputer);
     ClearCells(resultTable.otherComputer);
     ClearLines(reportText);
@@ -79,7 +85,9 @@ TEST(Cli, HelpListsTheCommands) {
     const CliResult r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* name : {"--dhrystone", "--whetstone", "--queens", "--matrix", "--crunch", "--fpu", "--memory",
-                             "--all", "--long", "--run", "--help"}) {
+                             "--all", "--long", "--run", "--load FILE", "--compare FILE", "--save FILE",
+                             "--export FILE", "--show-description", "--describe FIELD=TEXT", "--forget-drive X",
+                             "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
 }
@@ -133,6 +141,114 @@ TEST(Cli, NoArgumentsRunEveryTestThatExists) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind(kHeader, 0), 0u);
     EXPECT_NE(r.out.find("Dhrystone 2.1 Performance"), std::string::npos);
+}
+
+using testing::ReadWhole;
+
+// A folder of its own for each test's files.
+class CliFilesTest : public ::testing::Test {
+protected:
+    std::string PathOf(const char* name) const { return folder.PathOf(name); }
+    void Write(const char* name, const std::string& bytes) const { testing::WriteWhole(folder.PathOf(name), bytes); }
+    testing::TestFolder folder{"kv-cli-"};
+};
+
+const char* const kWorkedDescription =
+    "\r\nx           \r\nGeneric\r\nTower 133\r\n\r\n586\r\n133 MHz\r\n66 MHz\r\n256 kB\r\nwrite-back\r\n32 MB\r\n"
+    "EDO\r\n60 ns\r\n\r\nC\r\n1.2 GB\r\nPCI EIDE\r\n32-bit";
+
+TEST_F(CliFilesTest, DescribeSetsEveryTextAndDriveAndSaveWritesThem) {
+    const std::string file = PathOf("described.kvr");
+    const CliResult r = RunCli({"--describe", "brand=Generic", "--describe", "model=Tower 133", "--describe",
+                                "motherboard=to be removed", "--describe", "motherboard=", "--describe", "cpu=586",
+                                "--describe", "internal-clock=133 MHz", "--describe", "external-clock=66 MHz",
+                                "--describe", "cache-size=256 kB", "--describe", "cache-type=write-back", "--describe",
+                                "ram-size=32 MB", "--describe", "ram-type=EDO", "--describe", "ram-speed=60 ns",
+                                "--describe", "c:harddisk=1.2 GB", "--describe", "C:controller=PCI EIDE",
+                                "--describe", "C:driver=32-bit", "--describe", "D:driver=forgotten", "--forget-drive",
+                                "d", "--save", file.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadWhole(file), kWorkedDescription);
+    // Drive D's text stays in the store although D is no longer described.
+    EXPECT_STREQ(descriptionStore.thisMachine.drives[1].driver, "forgotten");
+}
+
+TEST_F(CliFilesTest, LoadCompareAndExportPrintAndWriteTheComparison) {
+    Write("a.kvr", std::string("d      1234Bm       600G") + kWorkedDescription);
+    Write("b.kvr", "d       600Gm       300D\r\nx           \r\nOther");
+    const std::string exported = PathOf("report.txt");
+    const CliResult r = RunCli({"--load", PathOf("a.kvr").c_str(), "--compare", PathOf("b.kvr").c_str(), "--export",
+                                exported.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string expected = std::string(kHeader) +
+                                 "Dhrystone 2.1 Performance       1234        600  MIPS     205 percent\n"
+                                 "Memory throughput                600        300  kB/sec   200 percent\n"
+                                 "Total                                                     202 percent\n";
+    EXPECT_EQ(r.out, expected);
+    std::string withCrLf;
+    for (char c : expected) {
+        withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(ReadWhole(exported), withCrLf);
+
+    // Both descriptions side by side, and exported whole.
+    const CliResult view = RunCli({"--load", PathOf("a.kvr").c_str(), "--compare", PathOf("b.kvr").c_str(),
+                                   "--show-description", "--export", exported.c_str()});
+    EXPECT_EQ(view.out.substr(0, 2), "\n\n");
+    EXPECT_NE(view.out.find("Brand           :  Generic                              Other"), std::string::npos)
+        << view.out;
+    EXPECT_NE(view.out.find("Driver          :  32-bit"), std::string::npos);
+    EXPECT_EQ(ReadWhole(exported).size(), view.out.size() + 19);  // 19 lines, each with its CR
+}
+
+TEST_F(CliFilesTest, FileMessagesGoToStderrWithExitOne) {
+    Write("bad.kvr", std::string(kWorkedDescription) + "\r\n\r\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"--load", PathOf("missing.kvr")}, "Couldn't open file!\n"},
+        {{"--compare", PathOf("bad.kvr")}, "This is not a Korvanti file!\n"},
+        {{"--save", PathOf("no folder/a.kvr")}, "Cannot save file!\n"},
+        {{"--export", PathOf("")}, "Cannot save file!\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args;
+        for (const std::string& arg : c.args) {
+            args.push_back(arg.c_str());
+        }
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.out, c.args[0] == "--load" || c.args[0] == "--compare" ? kHeader : "") << c.args[0];
+    }
+}
+
+TEST(Cli, BadDescriptionsAreRefusedBeforeAnythingRuns) {
+    testing::FakeClock clock;
+    const std::string tooLong = "cpu=" + std::string(64, 'x');
+    const std::vector<std::vector<const char*>> cases = {
+        {"--dhrystone", "--run", "--describe", "cpu"},        {"--run", "--describe", "speed=1"},
+        {"--run", "--describe", "B:harddisk=1"},              {"--run", "--describe", "C:letter=1"},
+        {"--run", "--describe", tooLong.c_str()},             {"--run", "--describe", "cpu=two\nlines"},
+        {"--run", "--forget-drive", "B"},                     {"--run", "--forget-drive", "CD"},
+        {"--run", "--describe"},                              {"--run", "--save"},
+    };
+    for (const auto& args : cases) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.out, "");
+        // One line, which repeats the argument as it was given.
+        EXPECT_EQ(r.err.rfind("korvanti-cli: --", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'),
+                  1 + std::count(args.back(), args.back() + std::strlen(args.back()), '\n'))
+            << r.err;
+        EXPECT_EQ(clock.readings(), 0u);
+    }
+    // 63 characters fit.
+    EXPECT_EQ(RunCli({"--describe", ("cpu=" + std::string(63, 'x')).c_str()}).status, 0);
+    EXPECT_EQ(std::string(descriptionStore.thisMachine.texts[kCpu]), std::string(63, 'x'));
 }
 
 }  // namespace

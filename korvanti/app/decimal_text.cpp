@@ -25,8 +25,14 @@ int32_t ReadDecimal(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+uint32_t ReadScore(const char* text) { return static_cast<uint32_t>(ReadDecimal(text)); }
+
 void FormatScore(char* out, uint32_t value) {
     std::snprintf(out, 11, "%10u", static_cast<unsigned>(value));
+}
+
+void FormatSignedScore(char* out, int32_t value) {
+    std::snprintf(out, 12, "%10d", static_cast<int>(value));
 }
 
 }  // namespace korvanti

@@ -14,6 +14,12 @@ const CommandRoute kMainCommandTable[] = {
     {kCmdDriveC, kCmdDriveZ, Command::kDriveToggle},
     {kCmdLongTests, kCmdLongTests, Command::kLongTestsToggle},
     {kCmdRunCheckedTests, kCmdRunCheckedTests, Command::kRunCheckedTests},
+    {kCmdLoad, kCmdLoad, Command::kLoad},
+    {kCmdCompare, kCmdCompare, Command::kCompare},
+    {kCmdSaveAs, kCmdSaveAs, Command::kSaveAs},
+    {kCmdExport, kCmdExport, Command::kExport},
+    {kCmdEnterDescription, kCmdEnterDescription, Command::kEnterDescription},
+    {kCmdShowDescription, kCmdShowDescription, Command::kShowDescription},
     {kCmdHelp, kCmdHelp, Command::kHelp},
     {kCmdAbout, kCmdAbout, Command::kAbout},
 };

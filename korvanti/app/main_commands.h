@@ -5,36 +5,38 @@
 #pragma once
 #include <cstddef>
 
+#include "resource_ids.h"
 #include "test_selection.h"
 
 namespace korvanti {
 
-// Ids of menu 106.
+// Ids of menu 106 (resource_ids.h holds the numbers).
 enum CommandId : int {
-    kCmdLoad = 40007,
-    kCmdCompare = 40042,
-    kCmdSaveAs = 40006,
-    kCmdExport = 40037,
-    kCmdPrint = 40008,
-    kCmdExit = 57665,
-    kCmdDhrystones = 40039,
-    kCmdWhetstones = 40005,
-    kCmdEightQueens = 40004,
-    kCmdMatrixOperations = 40043,
-    kCmdNumberCrunching = 40040,
-    kCmdFloatingPointUnit = 40036,
-    kCmdMemoryThroughput = 40002,
-    kCmdDriveC = 40012,  // "Drive C" .. "Drive Z": kCmdDriveC + (letter - 'C')
-    kCmdDriveZ = 40035,
-    kCmdRunCheckedTests = 40003,
-    kCmdLongTests = 40038,
-    kCmdEnterDescription = 40044,
-    kCmdShowDescription = 40045,
-    kCmdHelp = 57670,
-    kCmdAbout = 57664,
+    kCmdLoad = KV_CMD_LOAD,
+    kCmdCompare = KV_CMD_COMPARE,
+    kCmdSaveAs = KV_CMD_SAVE_AS,
+    kCmdExport = KV_CMD_EXPORT,
+    kCmdPrint = KV_CMD_PRINT,
+    kCmdExit = KV_CMD_EXIT,
+    kCmdDhrystones = KV_CMD_DHRYSTONES,
+    kCmdWhetstones = KV_CMD_WHETSTONES,
+    kCmdEightQueens = KV_CMD_EIGHT_QUEENS,
+    kCmdMatrixOperations = KV_CMD_MATRIX_OPERATIONS,
+    kCmdNumberCrunching = KV_CMD_NUMBER_CRUNCHING,
+    kCmdFloatingPointUnit = KV_CMD_FLOATING_POINT_UNIT,
+    kCmdMemoryThroughput = KV_CMD_MEMORY_THROUGHPUT,
+    kCmdDriveC = KV_CMD_DRIVE_C,  // "Drive C" .. "Drive Z": kCmdDriveC + (letter - 'C')
+    kCmdDriveZ = KV_CMD_DRIVE_Z,
+    kCmdRunCheckedTests = KV_CMD_RUN_CHECKED_TESTS,
+    kCmdLongTests = KV_CMD_LONG_TESTS,
+    kCmdEnterDescription = KV_CMD_ENTER_DESCRIPTION,
+    kCmdShowDescription = KV_CMD_SHOW_DESCRIPTION,
+    kCmdHelp = KV_CMD_HELP,
+    kCmdAbout = KV_CMD_ABOUT,
 };
+static_assert(kCmdDriveZ - kCmdDriveC == 'Z' - 'C', "one id per drive letter");
 
-constexpr int kMenuResourceId = 106;
+constexpr int kMenuResourceId = KV_IDR_MAINMENU;
 
 // What the main window does for a routed command id.
 enum class Command {
@@ -43,6 +45,12 @@ enum class Command {
     kDriveToggle,
     kLongTestsToggle,
     kRunCheckedTests,
+    kLoad,
+    kCompare,
+    kSaveAs,
+    kExport,
+    kEnterDescription,
+    kShowDescription,
     kHelp,
     kAbout,
 };
@@ -55,8 +63,8 @@ struct CommandRoute {
     Command command;
 };
 
-// The routing table of the main window. Ids not in it (the file commands,
-// the description commands and the greyed "Print") have no handler.
+// The routing table of the main window. Ids not in it (the greyed "Print")
+// have no handler.
 extern const CommandRoute kMainCommandTable[];
 extern const size_t kMainCommandCount;
 

@@ -115,35 +115,36 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     out.add("%s", " ");
 
     int cursor = 0;
-    int64_t percentSum = 0;
-    int64_t percentCount = 0;
+    uint64_t percentSum = 0;
+    uint64_t percentCount = 0;
     for (const TestLine& test : kTestLines) {
         if (cursor >= kCellCount || table.thisComputer[cursor].code[0] != test.code) {
             continue;
         }
         const ValueText mine(table.thisComputer[cursor]);
         ValueText other(ResultCell{{}, "n/a"});
-        int64_t percent = 0;
+        uint64_t percent = 0;
         for (const ResultCell& cell : table.otherComputer) {
             if (cell.code[0] == test.code) {
                 other = ValueText(cell);
-                const int64_t otherValue = ReadDecimal(other.text);
+                const uint64_t otherScore = ReadScore(other.text);
                 // A counterpart that reads as 0 gives no percentage and stays
-                // out of the Total; 64-bit, since a large score times 100
-                // leaves the 32-bit range.
-                if (otherValue != 0) {
-                    percent = static_cast<int64_t>(ReadDecimal(mine.text)) * 100 / otherValue;
+                // out of the Total. Scores are unsigned 32-bit values, so the
+                // product with 100 is taken in 64 bits and never turns
+                // negative.
+                if (otherScore != 0) {
+                    percent = ReadScore(mine.text) * UINT64_C(100) / otherScore;
                     percentSum += percent;
                     ++percentCount;
                 }
                 break;
             }
         }
-        out.add("%s%10s %10s  %s%3" PRId64 " percent", test.label, mine.text, other.text, test.unit, percent);
+        out.add("%s%10s %10s  %s%3" PRIu64 " percent", test.label, mine.text, other.text, test.unit, percent);
         ++cursor;
     }
     if (percentCount > 0) {
-        out.add("Total                                                     %3" PRId64 " percent",
+        out.add("Total                                                     %3" PRIu64 " percent",
                 percentSum / percentCount);
     }
 

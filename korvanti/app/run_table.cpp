@@ -1,6 +1,7 @@
 // The run table: which operation each ticked test calls, in the fixed order
 // in which results are stored and reported.
 #include "dhrystone.h"
+#include "disk_throughput.h"
 #include "eight_queens.h"
 #include "floating_point_unit.h"
 #include "matrix_operations.h"
@@ -21,7 +22,7 @@ const TestRow kRows[] = {
     {&TestSelection::floatingPointUnit, 'f', RunFloatingPointUnit, 100000},
     {&TestSelection::memoryThroughput, 'm', RunMemoryThroughput, 5},
 };
-const RunTable kProgramRunTable = {kRows, sizeof kRows / sizeof kRows[0], nullptr, 10};
+const RunTable kProgramRunTable = {kRows, sizeof kRows / sizeof kRows[0], RunDiskThroughput, 10};
 }  // namespace
 
 const RunTable& ProgramRunTable() { return kProgramRunTable; }

@@ -1,21 +1,32 @@
 #include "cli.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "description_store.h"
+#include "disk_platform.h"
+#include "file_commands.h"
 #include "performance_report.h"
 #include "result_table.h"
 #include "run_driver.h"
 #include "test_selection.h"
+#include "text_export.h"
 
 namespace korvanti {
 
 namespace {
 
 // Shows what the window would put in message boxes: one line on stderr each.
-class ConsoleView : public RunView {
+// The file a command would ask for is the command's argument.
+class ConsoleView : public FileCommandView {
 public:
     explicit ConsoleView(std::ostream& err) : err_(err) {}
+    void Choose(const char* path) { chosen_ = path; }
+    bool ChooseFile(const FileChoice&, std::string& path) override {
+        path = chosen_;
+        return true;
+    }
     void FullRedraw() override {}
     void RepaintNow() override {}
     void ShowError(const char* text) override {
@@ -32,6 +43,7 @@ public:
 
 private:
     std::ostream& err_;
+    std::string chosen_;
     bool shown_ = false;
 };
 
@@ -48,6 +60,10 @@ struct Option {
     bool takesValue;
     Handler handle;
     const char* help;
+    const char* valueName = "FILE";  // how the help shows the value
+    // Checks a value before anything runs: nullptr when it is good,
+    // otherwise what is wrong with it.
+    const char* (*check)(const char* value) = nullptr;
 };
 
 void Tick(bool TestSelection::*flag) {
@@ -60,6 +76,103 @@ void TickAllTests() {
     for (size_t i = 0; i < table.rowCount; ++i) {
         testSelection.*(table.rows[i].flag) = true;
     }
+}
+
+// A description text named on the command line: one of the general texts,
+// or "X:harddisk", "X:controller", "X:driver" of drive X ('C'..'Z').
+struct DescriptionField {
+    int general = -1;  // index into kGeneralTexts
+    int drive = -1;    // index of the drive, with `driveText`
+    DriveText driveText = nullptr;
+};
+
+bool FindDescriptionField(const std::string& name, DescriptionField& field) {
+    for (int i = 0; i < kGeneralTextCount; ++i) {
+        if (name == kGeneralTexts[i].name) {
+            field.general = i;
+            return true;
+        }
+    }
+    if (name.size() < 3 || name[1] != ':') {
+        return false;
+    }
+    const int drive = DriveIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+    for (const DriveTextInfo& text : kDriveTexts) {
+        if (drive >= 0 && name.compare(2, std::string::npos, text.name) == 0) {
+            field.drive = drive;
+            field.driveText = text.field;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "FIELD=TEXT": a known field and a text that fits one line of a result file.
+const char* CheckDescription(const char* value) {
+    const char* equals = std::strchr(value, '=');
+    DescriptionField field;
+    if (equals == nullptr || !FindDescriptionField(std::string(value, equals), field)) {
+        return "needs FIELD=TEXT with a FIELD that --help lists";
+    }
+    if (std::strpbrk(equals + 1, "\r\n") != nullptr) {
+        return "has a line break: a description text is one line";
+    }
+    if (std::strlen(equals + 1) > static_cast<size_t>(kTextLength)) {
+        return "has a text of more than 63 characters";
+    }
+    return nullptr;
+}
+
+// "X" or "X=DIR": a drive letter C..Z (either case), and the folder that
+// stands for it.
+const char* CheckDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (letter < 'C' || letter > 'Z' || (value[1] != '\0' && value[1] != '=') ||
+        (value[1] == '=' && value[2] == '\0')) {
+        return "needs a drive letter C to Z, or X=DIR";
+    }
+    return nullptr;
+}
+
+void Describe(const char* value) {
+    const char* equals = std::strchr(value, '=');
+    DescriptionField field;
+    FindDescriptionField(std::string(value, equals), field);
+    MachineDescription& machine = descriptionStore.thisMachine;
+    if (field.general >= 0) {
+        StoreText(machine.texts[field.general], equals + 1);
+    } else {
+        DescribeDrive(machine, field.drive, field.driveText, equals + 1);
+    }
+}
+
+int DriveOfArgument(const char* value) {
+    return value[0] != '\0' && value[1] == '\0'
+               ? DriveIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))))
+               : -1;
+}
+
+const char* CheckDriveLetter(const char* value) {
+    return DriveOfArgument(value) < 0 ? "needs a drive letter C to Z" : nullptr;
+}
+
+// Ticks drive X; X=DIR also makes DIR its folder, X alone the drive's own
+// (the current folder on Linux).
+void TickDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    testSelection.testDrives[letter - 'A'] = true;
+    SetDriveFolder(letter, value[1] == '=' ? value + 2 : nullptr);
+}
+
+// The disk test's error messages go to the console too (korvanti-cli shows
+// no message box, not even on Windows), with the system's reason.
+ConsoleView* diskErrorConsole = nullptr;
+void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* reason) {
+    std::string line = std::string(caption) + ": " + text;
+    if (reason != nullptr && *reason != '\0') {
+        line += std::string(" (") + reason + ")";
+    }
+    diskErrorConsole->ShowError(line.c_str());
 }
 
 void PrintHelp(std::ostream& out);
@@ -81,6 +194,10 @@ const Option kOptions[] = {
      "tick (or untick) the Memory throughput test"},
     {"--all", false, [](Context&, const char*) { TickAllTests(); },
      "tick all seven processor and memory tests"},
+    {"--drive", true, [](Context&, const char* value) { TickDrive(value); },
+     "tick drive X (C to Z) for the disk test, its test file in DIR;\n"
+     "without DIR in the current folder (Windows: drive X's current folder)",
+     "X[=DIR]", CheckDrive},
     {"--long", false,
      [](Context&, const char*) { testSelection.longTestsFactor = testSelection.longTestsFactor == 1 ? 2 : 1; },
      "toggle Long tests (every loop count doubled)"},
@@ -89,6 +206,43 @@ const Option kOptions[] = {
          RunCheckedTests(testSelection, resultTable, reportText, context.view);
      },
      "run the ticked tests"},
+    {"--load", true,
+     [](Context& context, const char* value) {
+         context.view.Choose(value);
+         OpenResultsCommand(TheProgramData(), Side::kThisComputer, context.view);
+     },
+     "Load...: this computer's scores and description from a result file"},
+    {"--compare", true,
+     [](Context& context, const char* value) {
+         context.view.Choose(value);
+         OpenResultsCommand(TheProgramData(), Side::kOtherComputer, context.view);
+     },
+     "Compare...: the other computer's scores and description from a file"},
+    {"--save", true,
+     [](Context& context, const char* value) {
+         context.view.Choose(value);
+         SaveAsCommand(TheProgramData(), context.view);
+     },
+     "Save as...: this computer's scores and description to a result file"},
+    {"--export", true,
+     [](Context& context, const char* value) {
+         context.view.Choose(value);
+         ExportCommand(TheProgramData(), context.view);
+     },
+     "Export...: the report as it stands now to a text file"},
+    {"--show-description", false,
+     [](Context& context, const char*) { ShowDescriptionCommand(TheProgramData(), context.view); },
+     "Show Description/Results: scores or both descriptions"},
+    {"--describe", true, [](Context&, const char* value) { Describe(value); },
+     "set a text of this computer's description (at most 63 characters);\n"
+     "FIELD is brand, model, motherboard, cpu, internal-clock,\n"
+     "external-clock, cache-size, cache-type, ram-size, ram-type,\n"
+     "ram-speed or os, or X:harddisk, X:controller or X:driver of\n"
+     "drive X (C to Z), which also makes drive X described",
+     "FIELD=TEXT", CheckDescription},
+    {"--forget-drive", true,
+     [](Context&, const char* value) { ForgetDrive(descriptionStore.thisMachine, DriveOfArgument(value)); },
+     "drive X no longer described (its texts kept, as Delete does)", "X", CheckDriveLetter},
     {"--help", false,
      [](Context& context, const char*) {
          PrintHelp(context.out);
@@ -104,9 +258,17 @@ void PrintHelp(std::ostream& out) {
     for (const Option& option : kOptions) {
         std::string name = option.name;
         if (option.takesValue) {
-            name += " FILE";
+            name += std::string(" ") + option.valueName;
         }
-        out << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') << option.help << '\n';
+        out << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ');
+        // Help texts of more than one line go on in the same column.
+        for (const char* c = option.help; *c != '\0'; ++c) {
+            out << *c;
+            if (*c == '\n') {
+                out << std::string(24, ' ');
+            }
+        }
+        out << '\n';
     }
 }
 
@@ -119,14 +281,10 @@ const Option* FindOption(const char* name) {
     return nullptr;
 }
 
+// The lines an export would write, with "\n" line breaks.
 void PrintReport(std::ostream& out) {
-    int last = -1;
-    for (int i = 0; i < kReportLines; ++i) {
-        if (reportText.line[i][0] != '\0') {
-            last = i;
-        }
-    }
-    for (int i = 0; i <= last; ++i) {
+    const int count = ExportedLineCount(reportText);
+    for (int i = 0; i < count; ++i) {
         out << reportText.line[i] << '\n';
     }
 }
@@ -143,14 +301,20 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
         if (option->takesValue) {
             if (i + 1 >= argc) {
-                err << "korvanti-cli: " << option->name << " needs a file name\n";
+                err << "korvanti-cli: " << option->name << " needs " << option->valueName << '\n';
                 return 2;
             }
             ++i;
+            if (const char* problem = option->check ? option->check(argv[i]) : nullptr) {
+                err << "korvanti-cli: " << option->name << " '" << argv[i] << "' " << problem << '\n';
+                return 2;
+            }
         }
     }
 
     ConsoleView view(err);
+    diskErrorConsole = &view;
+    const DiskErrorDisplay previousDisplay = SetDiskErrorDisplay(&ShowDiskErrorOnConsole);
     bool helpShown = false;
     Context context{view, out, helpShown};
     if (argc <= 1) {
@@ -162,6 +326,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         const char* value = option->takesValue ? argv[++i] : nullptr;
         option->handle(context, value);
     }
+    SetDiskErrorDisplay(previousDisplay);
+    diskErrorConsole = nullptr;
     if (!helpShown) {
         PrintReport(out);
     }

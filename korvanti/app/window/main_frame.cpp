@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "about_dialog.h"
+#include "description_dialog.h"
 #include "drive_probe.h"
+#include "file_chooser.h"
+#include "file_commands.h"
 #include "main_commands.h"
 #include "resource_ids.h"
 #include "result_table.h"
@@ -74,8 +77,9 @@ private:
     UINT oldErrorMode_ = 0;
 };
 
-// The two repaints and the error box the run driver asks of the window.
-class WindowRunView : public RunView {
+// The two repaints and the error box the run driver asks of the window, and
+// the file chooser of the file commands.
+class WindowRunView : public FileCommandView {
 public:
     explicit WindowRunView(HWND window) : window_(window) {}
     void FullRedraw() override {
@@ -87,6 +91,9 @@ public:
         UpdateWindow(window_);
     }
     void ShowError(const char* text) override { MessageBoxA(window_, text, kMainWindowTitle, MB_OK | MB_ICONSTOP); }
+    bool ChooseFile(const FileChoice& choice, std::string& path) override {
+        return ChooseFileWithDialog(window_, choice, path);
+    }
 
 private:
     HWND window_;
@@ -258,6 +265,14 @@ void MainFrame::OnCommand(int id) {
     case Command::kRunCheckedTests:
         OnRunCheckedTests();
         break;
+    case Command::kLoad:
+    case Command::kCompare:
+    case Command::kSaveAs:
+    case Command::kExport:
+    case Command::kEnterDescription:
+    case Command::kShowDescription:
+        OnResultsCommand(route->command);
+        break;
     case Command::kHelp:
         OnHelp();
         break;
@@ -279,6 +294,37 @@ void MainFrame::OnPaint() {
 void MainFrame::OnRunCheckedTests() {
     WindowRunView view(window_);
     RunCheckedTests(testSelection, resultTable, reportText, view, *runTable_);
+}
+
+void MainFrame::OnResultsCommand(Command command) {
+    WindowRunView view(window_);
+    const ProgramData data = TheProgramData();
+    switch (command) {
+    case Command::kLoad:
+        OpenResultsCommand(data, Side::kThisComputer, view);
+        break;
+    case Command::kCompare:
+        OpenResultsCommand(data, Side::kOtherComputer, view);
+        break;
+    case Command::kSaveAs:
+        SaveAsCommand(data, view);
+        break;
+    case Command::kExport:
+        ExportCommand(data, view);
+        break;
+    case Command::kEnterDescription: {
+        // The report is not rebuilt: a description view on screen keeps the
+        // old texts until it is built again.
+        DescriptionDialog dialog(instance_, window_, data.store.thisMachine);
+        dialog.DoModal();
+        break;
+    }
+    case Command::kShowDescription:
+        ShowDescriptionCommand(data, view);
+        break;
+    default:
+        break;
+    }
 }
 
 void MainFrame::OnHelp() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include "main_commands.h"
 #include "run_driver.h"
 
 namespace korvanti {
@@ -47,6 +48,8 @@ private:
     void OnCommand(int id);
     void OnPaint();
     void OnRunCheckedTests();
+    // Load, Compare, Save as, Export, Enter Description, Show Description/Results.
+    void OnResultsCommand(Command command);
     void OnHelp();
     void OnAbout();
 

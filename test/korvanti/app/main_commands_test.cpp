@@ -24,15 +24,17 @@ public:
 TEST(MainCommandTable, RoutesEveryAnsweredIdAndNothingElse) {
     static const Command kExit = Command::kExit, kTest = Command::kTestToggle, kDrive = Command::kDriveToggle,
                          kLong = Command::kLongTestsToggle, kRun = Command::kRunCheckedTests,
-                         kHelp = Command::kHelp, kAbout = Command::kAbout;
+                         kHelp = Command::kHelp, kAbout = Command::kAbout, kLoad = Command::kLoad,
+                         kCompare = Command::kCompare, kSave = Command::kSaveAs, kExport = Command::kExport,
+                         kDescribe = Command::kEnterDescription, kShow = Command::kShowDescription;
     const std::vector<std::pair<int, const Command*>> cases = {
         {57665, &kExit}, {40039, &kTest}, {40005, &kTest},  {40004, &kTest},  {40043, &kTest},
         {40040, &kTest}, {40036, &kTest}, {40002, &kTest},  {40012, &kDrive}, {40013, &kDrive},
         {40035, &kDrive}, {40038, &kLong}, {40003, &kRun},  {57670, &kHelp},  {57664, &kAbout},
-        // Commands without a handler yet, the greyed Print, and ids just
-        // outside the drive range.
-        {40007, nullptr}, {40042, nullptr}, {40006, nullptr}, {40037, nullptr}, {40008, nullptr},
-        {40044, nullptr}, {40045, nullptr}, {40011, nullptr}, {0, nullptr},     {1, nullptr},
+        {40007, &kLoad}, {40042, &kCompare}, {40006, &kSave}, {40037, &kExport}, {40044, &kDescribe},
+        {40045, &kShow},
+        // The greyed Print, and ids just outside the drive range.
+        {40008, nullptr}, {40011, nullptr}, {0, nullptr},     {1, nullptr},
     };
     for (const auto& [id, command] : cases) {
         const CommandRoute* route = FindCommand(id);

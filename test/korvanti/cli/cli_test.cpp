@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "description_store.h"
+#include "disk_platform.h"
 #include "fake_clock.h"
+#include "fake_disk_platform.h"
 #include "result_table.h"
+#include "test_folder.h"
 #include "test_selection.h"
 #include "work_block.h"
 
@@ -23,9 +28,15 @@ struct CliResult {
 
 CliResult RunCli(std::vector<const char*> args) {
     testSelection = TestSelection{};
+    descriptionStore = DescriptionStore{};
+    reportText.showingDescription = false;
+
     ClearCells(resultTable.thisComputer);
     ClearCells(resultTable.otherComputer);
     ClearLines(reportText);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        SetDriveFolder(letter, nullptr);
+    }
     args.insert(args.begin(), "korvanti-cli");
     std::ostringstream out;
     std::ostringstream err;
@@ -79,7 +90,9 @@ TEST(Cli, HelpListsTheCommands) {
     const CliResult r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* name : {"--dhrystone", "--whetstone", "--queens", "--matrix", "--crunch", "--fpu", "--memory",
-                             "--all", "--long", "--run", "--help"}) {
+                             "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
+                             "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
+                             "--forget-drive X", "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
 }
@@ -126,6 +139,65 @@ TEST(Cli, OutOfMemoryEndsTheRunWithAMessageAndKeepsEarlierScores) {
     EXPECT_EQ(r.out.find("Memory throughput"), std::string::npos) << r.out;
 }
 
+TEST(Cli, DriveRunPrintsTheDriveBlock) {
+    testing::FakeDiskPlatform drive;  // 1000 ms a write pass, 500 ms a read pass; CPU usage 20
+    const CliResult r = RunCli({"--drive", "c", "--run"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string(kHeader) +
+                         " \n"
+                         "                             Drive C        \n"
+                         "Read max                       10240  kB/sec \n"
+                         "Read average                   10240  kB/sec \n"
+                         "Read min                       10240  kB/sec \n"
+                         "Write max                       5120  kB/sec \n"
+                         "Write average                   5120  kB/sec \n"
+                         "Write min                       5120  kB/sec \n"
+                         "CPU usage                         20  percent \n");
+    EXPECT_EQ(drive.log[8], "create C:DiskTest.Dat");
+    EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes
+}
+
+TEST(Cli, DriveTakesAFolderAndLongTestsDoubleItsPasses) {
+    testing::FakeDiskPlatform drive;
+    drive.passesAverage = 19.0;
+    const CliResult r = RunCli({"--long", "--drive", "D=/mnt/data", "--drive", "e", "--run"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_STREQ(DriveFolder('D'), "/mnt/data");
+    EXPECT_EQ(DriveFolder('E'), nullptr);
+    EXPECT_EQ(drive.log.size(), 2u * (12u + 10u * 20u));  // two drives, twenty passes each
+    EXPECT_NE(r.out.find("Drive D"), std::string::npos);
+    EXPECT_NE(r.out.find("Drive E"), std::string::npos);
+    EXPECT_NE(r.out.find("CPU usage                         -5  percent \n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, AFailedDriveIsToldOnStderrWithTheReasonAndStoresNothing) {
+    testing::FakeDiskPlatform drive(false);  // messages go where korvanti-cli sends them
+    drive.openFailsAtPass = 1;
+    drive.reason = "/mnt/data/DiskTest.Dat: Invalid argument";
+    const CliResult r = RunCli({"--drive", "D=/mnt/data", "--queens", "--run"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error opening test file: Can't open test file (/mnt/data/DiskTest.Dat: Invalid argument)\n");
+    EXPECT_NE(r.out.find("Eight queens problem"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Drive"), std::string::npos) << r.out;
+}
+
+TEST(Cli, BadDrivesAreRefusedBeforeAnythingRuns) {
+    testing::FakeDiskPlatform drive;
+    for (const char* value : {"A", "B", "1", "CD", "C=", "", "=x", "[", "C:x"}) {
+        SCOPED_TRACE(value);
+        const CliResult r = RunCli({"--dhrystone", "--drive", value, "--run"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--drive"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+    const CliResult r = RunCli({"--run", "--drive"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "korvanti-cli: --drive needs X[=DIR]\n");
+    EXPECT_TRUE(drive.log.empty());
+}
+
 TEST(Cli, NoArgumentsRunEveryTestThatExists) {
     testing::FakeClock clock;
     clock.Step(100);
@@ -133,6 +205,114 @@ TEST(Cli, NoArgumentsRunEveryTestThatExists) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind(kHeader, 0), 0u);
     EXPECT_NE(r.out.find("Dhrystone 2.1 Performance"), std::string::npos);
+}
+
+using testing::ReadWhole;
+
+// A folder of its own for each test's files.
+class CliFilesTest : public ::testing::Test {
+protected:
+    std::string PathOf(const char* name) const { return folder.PathOf(name); }
+    void Write(const char* name, const std::string& bytes) const { testing::WriteWhole(folder.PathOf(name), bytes); }
+    testing::TestFolder folder{"kv-cli-"};
+};
+
+const char* const kWorkedDescription =
+    "\r\nx           \r\nGeneric\r\nTower 133\r\n\r\n586\r\n133 MHz\r\n66 MHz\r\n256 kB\r\nwrite-back\r\n32 MB\r\n"
+    "EDO\r\n60 ns\r\n\r\nC\r\n1.2 GB\r\nPCI EIDE\r\n32-bit";
+
+TEST_F(CliFilesTest, DescribeSetsEveryTextAndDriveAndSaveWritesThem) {
+    const std::string file = PathOf("described.kvr");
+    const CliResult r = RunCli({"--describe", "brand=Generic", "--describe", "model=Tower 133", "--describe",
+                                "motherboard=to be removed", "--describe", "motherboard=", "--describe", "cpu=586",
+                                "--describe", "internal-clock=133 MHz", "--describe", "external-clock=66 MHz",
+                                "--describe", "cache-size=256 kB", "--describe", "cache-type=write-back", "--describe",
+                                "ram-size=32 MB", "--describe", "ram-type=EDO", "--describe", "ram-speed=60 ns",
+                                "--describe", "c:harddisk=1.2 GB", "--describe", "C:controller=PCI EIDE",
+                                "--describe", "C:driver=32-bit", "--describe", "D:driver=forgotten", "--forget-drive",
+                                "d", "--save", file.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadWhole(file), kWorkedDescription);
+    // Drive D's text stays in the store although D is no longer described.
+    EXPECT_STREQ(descriptionStore.thisMachine.drives[1].driver, "forgotten");
+}
+
+TEST_F(CliFilesTest, LoadCompareAndExportPrintAndWriteTheComparison) {
+    Write("a.kvr", std::string("d      1234Bm       600G") + kWorkedDescription);
+    Write("b.kvr", "d       600Gm       300D\r\nx           \r\nOther");
+    const std::string exported = PathOf("report.txt");
+    const CliResult r = RunCli({"--load", PathOf("a.kvr").c_str(), "--compare", PathOf("b.kvr").c_str(), "--export",
+                                exported.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string expected = std::string(kHeader) +
+                                 "Dhrystone 2.1 Performance       1234        600  MIPS     205 percent\n"
+                                 "Memory throughput                600        300  kB/sec   200 percent\n"
+                                 "Total                                                     202 percent\n";
+    EXPECT_EQ(r.out, expected);
+    std::string withCrLf;
+    for (char c : expected) {
+        withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(ReadWhole(exported), withCrLf);
+
+    // Both descriptions side by side, and exported whole.
+    const CliResult view = RunCli({"--load", PathOf("a.kvr").c_str(), "--compare", PathOf("b.kvr").c_str(),
+                                   "--show-description", "--export", exported.c_str()});
+    EXPECT_EQ(view.out.substr(0, 2), "\n\n");
+    EXPECT_NE(view.out.find("Brand           :  Generic                              Other"), std::string::npos)
+        << view.out;
+    EXPECT_NE(view.out.find("Driver          :  32-bit"), std::string::npos);
+    EXPECT_EQ(ReadWhole(exported).size(), view.out.size() + 19);  // 19 lines, each with its CR
+}
+
+TEST_F(CliFilesTest, FileMessagesGoToStderrWithExitOne) {
+    Write("bad.kvr", std::string(kWorkedDescription) + "\r\n\r\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"--load", PathOf("missing.kvr")}, "Couldn't open file!\n"},
+        {{"--compare", PathOf("bad.kvr")}, "This is not a Korvanti file!\n"},
+        {{"--save", PathOf("no folder/a.kvr")}, "Cannot save file!\n"},
+        {{"--export", PathOf("")}, "Cannot save file!\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args;
+        for (const std::string& arg : c.args) {
+            args.push_back(arg.c_str());
+        }
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.out, c.args[0] == "--load" || c.args[0] == "--compare" ? kHeader : "") << c.args[0];
+    }
+}
+
+TEST(Cli, BadDescriptionsAreRefusedBeforeAnythingRuns) {
+    testing::FakeClock clock;
+    const std::string tooLong = "cpu=" + std::string(64, 'x');
+    const std::vector<std::vector<const char*>> cases = {
+        {"--dhrystone", "--run", "--describe", "cpu"},        {"--run", "--describe", "speed=1"},
+        {"--run", "--describe", "B:harddisk=1"},              {"--run", "--describe", "C:letter=1"},
+        {"--run", "--describe", tooLong.c_str()},             {"--run", "--describe", "cpu=two\nlines"},
+        {"--run", "--forget-drive", "B"},                     {"--run", "--forget-drive", "CD"},
+        {"--run", "--describe"},                              {"--run", "--save"},
+    };
+    for (const auto& args : cases) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.out, "");
+        // One line, which repeats the argument as it was given.
+        EXPECT_EQ(r.err.rfind("korvanti-cli: --", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'),
+                  1 + std::count(args.back(), args.back() + std::strlen(args.back()), '\n'))
+            << r.err;
+        EXPECT_EQ(clock.readings(), 0u);
+    }
+    // 63 characters fit.
+    EXPECT_EQ(RunCli({"--describe", ("cpu=" + std::string(63, 'x')).c_str()}).status, 0);
+    EXPECT_EQ(std::string(descriptionStore.thisMachine.texts[kCpu]), std::string(63, 'x'));
 }
 
 }  // namespace

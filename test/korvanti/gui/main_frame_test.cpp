@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "window_watch.h"
+
 #include "about_dialog.h"
 #include "drive_probe.h"
+#include "fake_disk_platform.h"
 #include "resource_ids.h"
 #include "result_table.h"
 #include "test_selection.h"
@@ -22,64 +25,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-// ---- dialogs: watch the first dialog box the thread shows, then press OK ----
-
-struct DialogWatch {
-    std::function<void(HWND)> inspect;
-    bool seen = false;
-    int ticks = 0;
-};
-DialogWatch* activeWatch = nullptr;
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM result) {
-    char name[32] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string(name) == "#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK WatchTick(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (dialog == nullptr) {
-        if (++activeWatch->ticks > 250) {
-            KillTimer(nullptr, timer);
-        }
-        return;
-    }
-    KillTimer(nullptr, timer);
-    activeWatch->seen = true;
-    activeWatch->inspect(dialog);
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-}
-
-// Runs `action`; if it opens a dialog box (which runs its own message loop),
-// `inspect` sees it open before OK closes it. Returns whether one was seen.
-bool WatchDialog(const std::function<void()>& action, std::function<void(HWND)> inspect) {
-    DialogWatch watch{std::move(inspect)};
-    activeWatch = &watch;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, WatchTick);
-    action();
-    KillTimer(nullptr, timer);
-    activeWatch = nullptr;
-    return watch.seen;
-}
-
-std::string WindowText(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
+using namespace window_watch;
 
 // ---- menus: one line per item, "text|id|flags" ----
 
@@ -440,32 +386,6 @@ TEST_F(MainFrameTest, AboutIsModalOverTheMainWindowWithTemplate118) {
     EXPECT_TRUE(IsWindowEnabled(window));
 }
 
-// The texts and icon of a message box.
-struct MessageBoxSeen {
-    std::string caption;
-    std::vector<std::string> texts;
-    bool stopIcon = false;
-    HWND owner = nullptr;
-};
-
-MessageBoxSeen ReadMessageBox(HWND box) {
-    MessageBoxSeen seen;
-    seen.caption = WindowText(box);
-    seen.owner = GetWindow(box, GW_OWNER);
-    HICON stop = LoadIconA(nullptr, MAKEINTRESOURCEA(32513));  // the system's stop icon
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) != "Static") {
-            continue;
-        }
-        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            seen.stopIcon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == stop;
-        } else if (!WindowText(child).empty()) {
-            seen.texts.push_back(WindowText(child));
-        }
-    }
-    return seen;
-}
-
 std::vector<std::string> startedCommandLines;
 bool RecordingStarter(const char* commandLine) {
     startedCommandLines.emplace_back(commandLine);
@@ -490,6 +410,30 @@ TEST_F(MainFrameTest, HelpStartsTheViewerAndTellsWhenItCannot) {
     EXPECT_EQ(box.caption, "Korvanti");
     EXPECT_EQ(box.owner, window);
     EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
+    testing::FakeDiskPlatform drives(false);  // errors go to the system's message box
+    drives.openFailsAtPass = 1;               // drive C fails at once, drive Z then succeeds
+    Command(40012);                           // Drive C
+    Command(40035);                           // Drive Z
+    MessageBoxSeen box;
+    EXPECT_TRUE(WatchDialog([&] { Command(40003); }, [&](HWND dialog) { box = ReadMessageBox(dialog); }));
+    EXPECT_EQ(box.caption, "Error opening test file");
+    EXPECT_THAT(box.texts, ElementsAre("Can't open test file"));
+    EXPECT_TRUE(box.stopIcon);
+    EXPECT_EQ(box.owner, nullptr);
+
+    // Nothing of drive C; drive Z's group and block.
+    EXPECT_EQ(resultTable.thisComputer[0].code[0], 'Z');
+    EXPECT_STREQ(resultTable.thisComputer[0].value, "     10240");
+    EXPECT_STREQ(resultTable.thisComputer[6].value, "        20");
+    EXPECT_EQ(resultTable.thisComputer[7].code[0], '\0');
+    EXPECT_STREQ(reportText.line[4], "                             Drive Z        ");
+    EXPECT_STREQ(reportText.line[11], "CPU usage                         20  percent ");
+    const ClientPicture picture(window);
+    EXPECT_TRUE(picture.InkIn(14 * 11, 14 * 12).any());
+    EXPECT_FALSE(picture.InkIn(14 * 12, picture.height()).any());
 }
 
 TEST_F(MainFrameTest, ExitClosesTheWindow) {

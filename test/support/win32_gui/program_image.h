@@ -1,0 +1,104 @@
+// The test program's own resources (it is built from the program's resource
+// script), and other programs started as processes: their paths as Wine
+// shows them, their windows, their ends.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "window_query.h"
+
+namespace win32_gui {
+
+// ---- resources of this program ----
+
+// The bytes of a resource of this program; empty when it has none such.
+inline std::string ResourceBytes(LPCSTR name, LPCSTR type) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, name, type);
+    if (found == nullptr) return {};
+    return std::string(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                       SizeofResource(module, found));
+}
+
+// The manifest the loader reads (id 1, RT_MANIFEST).
+inline std::string Manifest() { return ResourceBytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)); }
+
+// The version block of this program: its strings (US English, Windows
+// Latin 1) and its fixed part.
+class VersionBlock {
+public:
+    VersionBlock() {
+        char path[MAX_PATH] = {};
+        if (GetModuleFileNameA(nullptr, path, sizeof path) == 0) return;
+        DWORD ignored = 0;
+        block_.resize(GetFileVersionInfoSizeA(path, &ignored));
+        if (block_.empty() || !GetFileVersionInfoA(path, 0, static_cast<DWORD>(block_.size()), block_.data()))
+            block_.clear();
+    }
+    bool loaded() const { return !block_.empty(); }
+    std::string text(const char* name) const {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
+        if (!loaded() || !VerQueryValueA(block_.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+            return "(missing)";
+        return value;
+    }
+    // nullptr when missing.
+    const VS_FIXEDFILEINFO* fixed() const {
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        if (!loaded() || !VerQueryValueA(block_.data(), "\\", reinterpret_cast<void**>(&fixed), &length)) return nullptr;
+        return fixed;
+    }
+
+private:
+    std::vector<char> block_;
+};
+
+// ---- other programs ----
+
+// A host path as Wine's drive Z: (the Unix root) shows it; a path that is
+// not a Unix one is kept as it is.
+inline std::string HostPathOnZ(const std::string& hostPath) {
+    std::string path = !hostPath.empty() && hostPath[0] == '/' ? "Z:" + hostPath : hostPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// A top-level window of the process (any process when `processId` is 0) of
+// class `className` and, unless nullptr, caption `caption`, once it is
+// visible; nullptr when the process ends first or `timeoutMs` passes.
+inline HWND WaitForWindow(const PROCESS_INFORMATION& program, DWORD processId, const char* className,
+                          const char* caption, DWORD timeoutMs) {
+    struct Search {
+        DWORD process;
+        const char* className;
+        const char* caption;
+        HWND found;
+    };
+    const DWORD start = GetTickCount();
+    do {
+        Search search{processId, className, caption, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                if ((s.process != 0 && process != s.process) || !IsWindowVisible(window) ||
+                    ClassOf(window) != s.className || (s.caption != nullptr && WindowText(window) != s.caption))
+                    return TRUE;
+                s.found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) return search.found;
+        if (WaitForSingleObject(program.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+}  // namespace win32_gui

@@ -1,0 +1,61 @@
+// Reading windows back: text, class, and where a control stands, in pixels
+// and in the dialog units of a template.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace win32_gui {
+
+inline std::string WindowText(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+inline std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+inline RECT ClientRect(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client;
+}
+
+// A window's rectangle in its parent's client coordinates.
+inline RECT PlaceInParent(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A place given in dialog units, converted as the dialog manager does:
+// position and size separately.
+inline RECT DialogUnits(HWND dialog, int x, int y, int width, int height) {
+    RECT origin = {x, y, 0, 0};
+    RECT size = {0, 0, width, height};
+    MapDialogRect(dialog, &origin);
+    MapDialogRect(dialog, &size);
+    return {origin.left, origin.top, origin.left + size.right, origin.top + size.bottom};
+}
+
+// The font a window draws with (WM_GETFONT).
+inline LOGFONTA FontOf(HWND window) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+// The lfHeight of a font of `points` on this screen (negative: character height).
+inline LONG FontHeightOfPoints(int points) {
+    HDC screen = GetDC(nullptr);
+    const LONG height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    return height;
+}
+
+}  // namespace win32_gui

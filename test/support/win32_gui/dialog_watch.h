@@ -51,24 +51,27 @@ inline void DrainQuit() {
 
 // ---- finding dialog boxes ----
 
+namespace detail {
+struct DialogSearch {
+    const std::vector<HWND>& skipped;
+    HWND found;
+};
+// A callback of EnumThreadWindows: a lambda cannot be one where callbacks are stdcall (32-bit).
+inline BOOL CALLBACK SeekDialogBox(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    if (ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    for (HWND skip : search.skipped)
+        if (skip == window) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+}  // namespace detail
+
 // The first visible dialog box (class #32770) among this thread's top-level
 // windows that is not in `skipped`; nullptr when there is none.
 inline HWND FindDialogBox(const std::vector<HWND>& skipped = {}) {
-    struct Search {
-        const std::vector<HWND>& skipped;
-        HWND found;
-    } search{skipped, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(data);
-            if (ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
-            for (HWND skip : s.skipped)
-                if (skip == window) return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    detail::DialogSearch search{skipped, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &detail::SeekDialogBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

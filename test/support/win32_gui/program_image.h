@@ -69,32 +69,35 @@ inline std::string HostPathOnZ(const std::string& hostPath) {
     return path;
 }
 
-// A top-level window of the process (any process when `processId` is 0) of
+namespace detail {
+struct WindowSearch {
+    DWORD process;
+    const char* className;
+    const char* caption;
+    HWND found;
+};
+// A callback of EnumWindows: a lambda cannot be one where callbacks are stdcall (32-bit).
+inline BOOL CALLBACK SeekWindow(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<WindowSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if ((search.process != 0 && process != search.process) || !IsWindowVisible(window) ||
+        ClassOf(window) != search.className || (search.caption != nullptr && WindowText(window) != search.caption))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+}  // namespace detail
+
+// A top-level window of the process `processId` (of any process when 0) of
 // class `className` and, unless nullptr, caption `caption`, once it is
-// visible; nullptr when the process ends first or `timeoutMs` passes.
+// visible; nullptr when `program` ends first or `timeoutMs` passes.
 inline HWND WaitForWindow(const PROCESS_INFORMATION& program, DWORD processId, const char* className,
                           const char* caption, DWORD timeoutMs) {
-    struct Search {
-        DWORD process;
-        const char* className;
-        const char* caption;
-        HWND found;
-    };
     const DWORD start = GetTickCount();
     do {
-        Search search{processId, className, caption, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(data);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                if ((s.process != 0 && process != s.process) || !IsWindowVisible(window) ||
-                    ClassOf(window) != s.className || (s.caption != nullptr && WindowText(window) != s.caption))
-                    return TRUE;
-                s.found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        detail::WindowSearch search{processId, className, caption, nullptr};
+        EnumWindows(&detail::SeekWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr) return search.found;
         if (WaitForSingleObject(program.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
     } while (GetTickCount() - start < timeoutMs);

@@ -266,14 +266,8 @@ TEST_F(MainFrameTest, AboutIsModalOverTheMainWindowWithTemplate118) {
         enabledWhileOpen = IsWindowEnabled(window) != FALSE;
         EXPECT_EQ(WindowText(dialog), "About");
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
-        const LOGFONTA font = FontOf(dialog);
-        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-        EXPECT_EQ(font.lfHeight, FontHeightOfPoints(8));
-
-        const RECT expected = DialogUnits(dialog, 0, 0, 317, 124);
-        const RECT client = ClientRect(dialog);
-        EXPECT_EQ(client.right, expected.right);
-        EXPECT_EQ(client.bottom, expected.bottom);
+        ExpectFont(dialog, "MS Sans Serif", 8);
+        ExpectClientSizeInDialogUnits(dialog, 317, 124);
 
         std::vector<HWND> controls;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -377,10 +371,8 @@ TEST(ProcessStart, ReportsWhetherTheProgramStarted) {
 TEST(Resources, CarryTheVersionBlockAndTheManifest) {
     const VersionBlock version;
     ASSERT_TRUE(version.loaded());
-    EXPECT_EQ(version.text("ProductName"), "Korvanti");
-    EXPECT_EQ(version.text("ProductVersion"), "1.0.0");
-    EXPECT_EQ(version.text("FileVersion"), "1.0.0");
-    EXPECT_EQ(version.text("OriginalFilename"), "korvanti.exe");
+    EXPECT_THAT(version.texts({"ProductName", "ProductVersion", "FileVersion", "OriginalFilename"}),
+                ElementsAre("Korvanti", "1.0.0", "1.0.0", "korvanti.exe"));
     const VS_FIXEDFILEINFO* fixed = version.fixed();
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);

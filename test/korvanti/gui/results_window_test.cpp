@@ -189,10 +189,7 @@ TEST_F(ResultsWindowTest, DescriptionDialogFollowsTemplate108) {
         const LONG style = GetWindowLongA(dialog, GWL_STYLE);
         EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
         EXPECT_STREQ(FontOf(dialog).lfFaceName, "MS Sans Serif");
-        const RECT size = DialogUnits(dialog, 0, 0, 487, 185);
-        const RECT client = ClientRect(dialog);
-        EXPECT_EQ(client.right, size.right);
-        EXPECT_EQ(client.bottom, size.bottom);
+        ExpectClientSizeInDialogUnits(dialog, 487, 185);
 
         size_t i = 0;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++i) {

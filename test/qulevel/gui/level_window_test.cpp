@@ -284,14 +284,8 @@ TEST_F(LevelWindowTest, LevelDialogIsBuiltFromTemplate77) {
     Store(Sz("4"));
     Open(QL_IDD_LEVEL);
     HWND dialog = levelState.dialog;
-    const LOGFONTA font = FontOf(dialog);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    EXPECT_EQ(font.lfHeight, FontHeightOfPoints(8));
-
-    const RECT client = ClientRect(dialog);
-    const RECT size = DialogUnits(dialog, 0, 0, 206, 48);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    ExpectFont(dialog, "MS Sans Serif", 8);
+    ExpectClientSizeInDialogUnits(dialog, 206, 48);
 
     const std::vector<ControlSeen> controls = Controls(dialog);
     ASSERT_EQ(controls.size(), 3u);
@@ -319,10 +313,7 @@ TEST_F(LevelWindowTest, PaletteNoticeIsBuiltFromTemplate78AndClosesWithEnterOrEs
         Store(Sz("8"));
         Open(QL_IDD_PALETTE_NOTICE);
         HWND dialog = levelState.dialog;
-        const RECT client = ClientRect(dialog);
-        const RECT size = DialogUnits(dialog, 0, 0, 226, 143);
-        EXPECT_EQ(client.right, size.right);
-        EXPECT_EQ(client.bottom, size.bottom);
+        ExpectClientSizeInDialogUnits(dialog, 226, 143);
 
         struct Text {
             int x, y, width, height;
@@ -579,9 +570,8 @@ TEST(Resources, CarryTheIconGroupStringVersionBlockAndManifest) {
 
     const VersionBlock version;
     ASSERT_TRUE(version.loaded());
-    EXPECT_EQ(version.text("ProductName"), "Icon Color Level");
-    EXPECT_EQ(version.text("FileVersion"), "1.0.0");
-    EXPECT_EQ(version.text("OriginalFilename"), "qulevel.exe");
+    EXPECT_THAT(version.texts({"ProductName", "FileVersion", "OriginalFilename"}),
+                ElementsAre("Icon Color Level", "1.0.0", "qulevel.exe"));
 
     const std::string manifest = Manifest();
     ASSERT_FALSE(manifest.empty());

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
         if (!loaded() || !VerQueryValueA(block_.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
             return "(missing)";
         return value;
+    }
+    // The strings of `names`, in order: a table to compare at once.
+    std::vector<std::string> texts(std::initializer_list<const char*> names) const {
+        std::vector<std::string> values;
+        for (const char* name : names) values.push_back(text(name));
+        return values;
     }
     // nullptr when missing.
     const VS_FIXEDFILEINFO* fixed() const {

@@ -1,9 +1,12 @@
 // Reading windows back: text, class, and where a control stands, in pixels
-// and in the dialog units of a template.
+// and in the dialog units of a template; and the checks of a dialog's font
+// and size against its template.
 #pragma once
 #include <windows.h>
 
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace win32_gui {
 
@@ -17,12 +20,6 @@ inline std::string ClassOf(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     return name;
-}
-
-inline RECT ClientRect(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    return client;
 }
 
 // A window's rectangle in its parent's client coordinates.
@@ -50,12 +47,23 @@ inline LOGFONTA FontOf(HWND window) {
     return font;
 }
 
-// The lfHeight of a font of `points` on this screen (negative: character height).
-inline LONG FontHeightOfPoints(int points) {
+// The dialog draws with the font `face` of `points` points on this screen
+// (lfHeight negative: the character height).
+inline void ExpectFont(HWND dialog, const char* face, int points) {
+    const LOGFONTA font = FontOf(dialog);
+    EXPECT_STREQ(font.lfFaceName, face);
     HDC screen = GetDC(nullptr);
-    const LONG height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    EXPECT_EQ(font.lfHeight, -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72));
     ReleaseDC(nullptr, screen);
-    return height;
+}
+
+// The dialog's client area measures `width` x `height` dialog units.
+inline void ExpectClientSizeInDialogUnits(HWND dialog, int width, int height) {
+    const RECT size = DialogUnits(dialog, 0, 0, width, height);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
 }
 
 }  // namespace win32_gui

@@ -118,13 +118,8 @@ TEST_F(InstallDialogTest, Template110AsItsTable) {
     const LONG style = GetWindowLongA(dialog_, GWL_STYLE);
     EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), WS_POPUP | WS_CAPTION | WS_SYSMENU);
     EXPECT_NE(GetWindowLongA(dialog_, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
-    const LOGFONTA font = FontOf(dialog_);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    EXPECT_EQ(font.lfHeight, FontHeightOfPoints(8));
-    const RECT size = DialogUnits(dialog_, 0, 0, 220, 108);
-    const RECT client = ClientRect(dialog_);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    ExpectFont(dialog_, "MS Sans Serif", 8);
+    ExpectClientSizeInDialogUnits(dialog_, 220, 108);
 
     const struct {
         int id;
@@ -477,9 +472,8 @@ TEST(InstallerResources, IconVersionBlockManifestAndPackage) {
 
     const VersionBlock version;
     ASSERT_TRUE(version.loaded());
-    EXPECT_EQ(version.text("ProductName"), "Lumivane");
-    EXPECT_EQ(version.text("ProductVersion"), "0.41");
-    EXPECT_EQ(version.text("OriginalFilename"), "torvinst.exe");
+    EXPECT_THAT(version.texts({"ProductName", "ProductVersion", "OriginalFilename"}),
+                ElementsAre("Lumivane", "0.41", "torvinst.exe"));
 
     const std::string manifest = Manifest();
     ASSERT_FALSE(manifest.empty());

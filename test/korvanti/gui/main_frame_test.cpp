@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "window_watch.h"
+#include "client_picture.h"
+#include "dialog_watch.h"
+#include "program_image.h"
 
 #include "about_dialog.h"
 #include "drive_probe.h"
@@ -25,7 +27,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using namespace window_watch;
+using namespace win32_gui;
 
 // ---- menus: one line per item, "text|id|flags" ----
 
@@ -62,68 +64,6 @@ std::vector<std::string> DescribeMenu(HMENU menu) {
 }
 
 bool IsTicked(HMENU menu, int id) { return (GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0; }
-
-// ---- painting: the client area as WM_PRINTCLIENT draws it into a bitmap ----
-
-struct Ink {
-    int left = 100000, top = 100000, right = -1, bottom = -1;  // bounding box of dark pixels
-    bool any() const { return right >= 0; }
-};
-
-class ClientPicture {
-public:
-    explicit ClientPicture(HWND window) {
-        RECT client;
-        GetClientRect(window, &client);
-        width_ = client.right;
-        height_ = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
-        GdiFlush();
-    }
-    ~ClientPicture() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    ClientPicture(const ClientPicture&) = delete;
-    ClientPicture& operator=(const ClientPicture&) = delete;
-
-    // Dark pixels (text) within rows [top, bottom).
-    Ink InkIn(int top, int bottom) const {
-        Ink ink;
-        for (int y = top; y < bottom && y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                const uint32_t pixel = bits_[y * width_ + x];
-                const int brightness = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
-                if (brightness < 3 * 128) {
-                    ink.left = std::min(ink.left, x);
-                    ink.right = std::max(ink.right, x);
-                    ink.top = std::min(ink.top, y);
-                    ink.bottom = std::max(ink.bottom, y);
-                }
-            }
-        }
-        return ink;
-    }
-    int height() const { return height_; }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-};
 
 // ---- the window under test, with a count of its paint messages ----
 
@@ -172,6 +112,8 @@ protected:
     HMENU TestMenu() const { return GetSubMenu(Bar(), 1); }
     HMENU DiskMenu() const { return GetSubMenu(TestMenu(), 7); }
     HMENU OptionsMenu() const { return GetSubMenu(Bar(), 2); }
+    // The client area as WM_PRINTCLIENT draws it, background erased.
+    ClientPicture Picture() const { return ClientPicture(window, PRF_CLIENT | PRF_ERASEBKGND); }
 
     char directoryBefore[MAX_PATH] = {};
     MainFrame* frame = nullptr;
@@ -196,7 +138,7 @@ TEST_F(MainFrameTest, StartsTitledWithTheFullMenuNothingTickedAndAnEmptyClientAr
                                                          "Show Description/Results|40045"));
     EXPECT_THAT(DescribeMenu(GetSubMenu(Bar(), 3)), ElementsAre("Help|57670", "-", "About|57664"));
 
-    const ClientPicture picture(window);
+    const ClientPicture picture = Picture();
     EXPECT_FALSE(picture.InkIn(0, picture.height()).any());
 }
 
@@ -251,7 +193,7 @@ TEST_F(MainFrameTest, RunWithDhrystoneFillsTheReportAndPaintsItLineByLine) {
     EXPECT_GE(paintLog.erases, 1);  // the full redraw erases
 
     // Line i is drawn at y = 14 * i, starting at x = 10.
-    const ClientPicture picture(window);
+    const ClientPicture picture = Picture();
     const Ink line3 = picture.InkIn(14 * 3, 14 * 4);
     ASSERT_TRUE(line3.any());
     EXPECT_GE(line3.left, 10);
@@ -267,7 +209,7 @@ TEST_F(MainFrameTest, PaintsWithAFixedPitchFontUpToTheFirstNul) {
     std::snprintf(reportText.line[0], kReportLineLength, "iiiiiiiiii|");
     std::snprintf(reportText.line[1], kReportLineLength, "WWWWWWWWWW|");
     std::memcpy(reportText.line[3], "x\0hidden", 9);
-    const ClientPicture picture(window);
+    const ClientPicture picture = Picture();
     const Ink narrow = picture.InkIn(0, 14);
     const Ink wide = picture.InkIn(14, 28);
     ASSERT_TRUE(narrow.any() && wide.any());
@@ -283,7 +225,7 @@ TEST_F(MainFrameTest, RunWithNothingTickedLeavesTheWindowBlank) {
     Command(40003);
     EXPECT_EQ(reportText.line[0][0], '\0');
     EXPECT_EQ(resultTable.thisComputer[0].code[0], '\0');
-    const ClientPicture picture(window);
+    const ClientPicture picture = Picture();
     EXPECT_FALSE(picture.InkIn(0, picture.height()).any());
 }
 
@@ -324,31 +266,14 @@ TEST_F(MainFrameTest, AboutIsModalOverTheMainWindowWithTemplate118) {
         enabledWhileOpen = IsWindowEnabled(window) != FALSE;
         EXPECT_EQ(WindowText(dialog), "About");
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
-        LOGFONTA font{};
-        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-        HDC screen = GetDC(nullptr);
-        EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));  // 8 points
-        ReleaseDC(nullptr, screen);
-
-        RECT expected = {0, 0, 317, 124};
-        MapDialogRect(dialog, &expected);
-        RECT client;
-        GetClientRect(dialog, &client);
-        EXPECT_EQ(client.right, expected.right);
-        EXPECT_EQ(client.bottom, expected.bottom);
+        ExpectFont(dialog, "MS Sans Serif", 8);
+        ExpectClientSizeInDialogUnits(dialog, 317, 124);
 
         std::vector<HWND> controls;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             controls.push_back(child);
         }
         ASSERT_EQ(controls.size(), 3u);
-        auto origin = [&](HWND control) {
-            RECT r;
-            GetWindowRect(control, &r);
-            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-            return r;
-        };
         const SIZE pictureSizes[2] = {{260, 184}, {184, 89}};
         const RECT pictureSpots[2] = {{5, 5, 180, 119}, {190, 5, 314, 61}};
         for (int i = 0; i < 2; ++i) {
@@ -362,8 +287,8 @@ TEST_F(MainFrameTest, AboutIsModalOverTheMainWindowWithTemplate118) {
             EXPECT_EQ(info.bmHeight, pictureSizes[i].cy);
             RECT spot = pictureSpots[i];
             MapDialogRect(dialog, &spot);
-            EXPECT_EQ(origin(controls[i]).left, spot.left) << i;
-            EXPECT_EQ(origin(controls[i]).top, spot.top) << i;
+            EXPECT_EQ(PlaceInParent(controls[i]).left, spot.left) << i;
+            EXPECT_EQ(PlaceInParent(controls[i]).top, spot.top) << i;
         }
         EXPECT_NE(GetWindowLongA(controls[0], GWL_STYLE) & SS_SUNKEN, 0);
 
@@ -371,15 +296,12 @@ TEST_F(MainFrameTest, AboutIsModalOverTheMainWindowWithTemplate118) {
         EXPECT_EQ(WindowText(controls[2]), "OK");
         EXPECT_EQ(GetWindowLongA(controls[2], GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
         // Position and size are converted from dialog units separately.
-        RECT spot = {265, 105, 0, 0};
-        RECT size = {0, 0, 50, 14};
-        MapDialogRect(dialog, &spot);
-        MapDialogRect(dialog, &size);
-        const RECT actual = origin(controls[2]);
+        const RECT spot = DialogUnits(dialog, 265, 105, 50, 14);
+        const RECT actual = PlaceInParent(controls[2]);
         EXPECT_EQ(actual.left, spot.left);
         EXPECT_EQ(actual.top, spot.top);
-        EXPECT_EQ(actual.right - actual.left, size.right);
-        EXPECT_EQ(actual.bottom - actual.top, size.bottom);
+        EXPECT_EQ(actual.right - actual.left, spot.right - spot.left);
+        EXPECT_EQ(actual.bottom - actual.top, spot.bottom - spot.top);
     });
     EXPECT_TRUE(seen);
     EXPECT_FALSE(enabledWhileOpen);
@@ -406,7 +328,7 @@ TEST_F(MainFrameTest, HelpStartsTheViewerAndTellsWhenItCannot) {
     MessageBoxSeen box;
     EXPECT_TRUE(WatchDialog([&] { Command(57670); }, [&](HWND dialog) { box = ReadMessageBox(dialog); }));
     EXPECT_THAT(box.texts, ElementsAre("Could not find help file!"));
-    EXPECT_TRUE(box.stopIcon);
+    EXPECT_EQ(box.icon, BoxIcon::error);
     EXPECT_EQ(box.caption, "Korvanti");
     EXPECT_EQ(box.owner, window);
     EXPECT_TRUE(IsWindow(window));
@@ -421,7 +343,7 @@ TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
     EXPECT_TRUE(WatchDialog([&] { Command(40003); }, [&](HWND dialog) { box = ReadMessageBox(dialog); }));
     EXPECT_EQ(box.caption, "Error opening test file");
     EXPECT_THAT(box.texts, ElementsAre("Can't open test file"));
-    EXPECT_TRUE(box.stopIcon);
+    EXPECT_EQ(box.icon, BoxIcon::error);
     EXPECT_EQ(box.owner, nullptr);
 
     // Nothing of drive C; drive Z's group and block.
@@ -431,7 +353,7 @@ TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
     EXPECT_EQ(resultTable.thisComputer[7].code[0], '\0');
     EXPECT_STREQ(reportText.line[4], "                             Drive Z        ");
     EXPECT_STREQ(reportText.line[11], "CPU usage                         20  percent ");
-    const ClientPicture picture(window);
+    const ClientPicture picture = Picture();
     EXPECT_TRUE(picture.InkIn(14 * 11, 14 * 12).any());
     EXPECT_FALSE(picture.InkIn(14 * 12, picture.height()).any());
 }
@@ -447,40 +369,20 @@ TEST(ProcessStart, ReportsWhetherTheProgramStarted) {
 }
 
 TEST(Resources, CarryTheVersionBlockAndTheManifest) {
-    char path[MAX_PATH] = {};
-    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<char> block(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, block.data()));
-    auto text = [&](const char* name) {
-        char* value = nullptr;
-        UINT length = 0;
-        const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
-        if (!VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) {
-            return std::string("(missing)");
-        }
-        return std::string(value);
-    };
-    EXPECT_EQ(text("ProductName"), "Korvanti");
-    EXPECT_EQ(text("ProductVersion"), "1.0.0");
-    EXPECT_EQ(text("FileVersion"), "1.0.0");
-    EXPECT_EQ(text("OriginalFilename"), "korvanti.exe");
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    const VersionBlock version;
+    ASSERT_TRUE(version.loaded());
+    EXPECT_THAT(version.texts({"ProductName", "ProductVersion", "FileVersion", "OriginalFilename"}),
+                ElementsAre("Korvanti", "1.0.0", "1.0.0", "korvanti.exe"));
+    const VS_FIXEDFILEINFO* fixed = version.fixed();
+    ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwProductVersionLS, 0u);
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
     // The manifest the loader reads (id 1): themed controls, Windows 10/11.
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-    ASSERT_NE(found, nullptr);
-    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                               SizeofResource(module, found));
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
     EXPECT_NE(manifest.find("asInvoker"), std::string::npos);

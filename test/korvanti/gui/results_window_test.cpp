@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "window_watch.h"
+#include "dialog_watch.h"
+#include "program_image.h"
 
 #include "description_store.h"
 #include "file_chooser.h"
@@ -27,7 +28,7 @@ namespace korvanti {
 namespace {
 
 using ::testing::ElementsAre;
-using namespace window_watch;
+using namespace win32_gui;
 using testing::ReadWhole;
 using testing::WriteWhole;
 
@@ -127,8 +128,6 @@ void ClickSpin(HWND dialog, bool up) {
     SendMessageA(spin, WM_LBUTTONUP, 0, at);
 }
 
-void Click(HWND dialog, int button) { SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0); }
-
 struct ControlSpec {
     int id;  // -1: a label, group box or picture
     const char* className;
@@ -189,15 +188,8 @@ TEST_F(ResultsWindowTest, DescriptionDialogFollowsTemplate108) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
         const LONG style = GetWindowLongA(dialog, GWL_STYLE);
         EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-        LOGFONTA font{};
-        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-        RECT size = {0, 0, 487, 185};
-        MapDialogRect(dialog, &size);
-        RECT client;
-        GetClientRect(dialog, &client);
-        EXPECT_EQ(client.right, size.right);
-        EXPECT_EQ(client.bottom, size.bottom);
+        EXPECT_STREQ(FontOf(dialog).lfFaceName, "MS Sans Serif");
+        ExpectClientSizeInDialogUnits(dialog, 487, 185);
 
         size_t i = 0;
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++i) {
@@ -211,21 +203,16 @@ TEST_F(ResultsWindowTest, DescriptionDialogFollowsTemplate108) {
             if (spec.text != nullptr && (ClassOf(child) != "Edit" || spec.id == KV_IDC_DRIVE_LETTER)) {
                 EXPECT_EQ(WindowText(child), spec.text) << name;
             }
-            RECT spot = {spec.x, spec.y, 0, 0};
-            RECT extent = {0, 0, spec.width, spec.height};
-            MapDialogRect(dialog, &spot);
-            MapDialogRect(dialog, &extent);
-            RECT actual;
-            GetWindowRect(child, &actual);
-            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+            const RECT spot = DialogUnits(dialog, spec.x, spec.y, spec.width, spec.height);
+            const RECT actual = PlaceInParent(child);
             EXPECT_EQ(actual.left, spot.left) << name;
             EXPECT_EQ(actual.top, spot.top) << name;
             if (spec.width != 0) {
                 // Wine's spin control keeps a width of its own.
                 if (spec.id != KV_IDC_DRIVE_SPIN) {
-                    EXPECT_EQ(actual.right - actual.left, extent.right) << name;
+                    EXPECT_EQ(actual.right - actual.left, spot.right - spot.left) << name;
                 }
-                EXPECT_EQ(actual.bottom - actual.top, extent.bottom) << name;
+                EXPECT_EQ(actual.bottom - actual.top, spot.bottom - spot.top) << name;
             }
             const LONG controlStyle = GetWindowLongA(child, GWL_STYLE);
             if (ClassOf(child) == "Edit") {
@@ -293,7 +280,7 @@ TEST_F(ResultsWindowTest, DescriptionDialogTypedSpunDeletedCancelledAndConfirmed
         ClickSpin(dialog, false);  // C is the lowest
         EXPECT_EQ(BoxText(dialog, KV_IDC_DRIVE_LETTER), "C");
         EXPECT_EQ(BoxText(dialog, KV_IDC_HARDDISK), "1.2 GB");
-        Click(dialog, IDCANCEL);
+        ClickButton(dialog, IDCANCEL);
     }));
     EXPECT_STREQ(mine.texts[kBrand], "");
     EXPECT_STREQ(mine.texts[kMotherboard], "");
@@ -303,12 +290,12 @@ TEST_F(ResultsWindowTest, DescriptionDialogTypedSpunDeletedCancelledAndConfirmed
     EXPECT_TRUE(WatchDialog([&] { Command(KV_CMD_ENTER_DESCRIPTION); }, [&](HWND dialog) {
         EXPECT_EQ(BoxText(dialog, KV_IDC_BRAND), "");
         EXPECT_EQ(BoxText(dialog, KV_IDC_HARDDISK), "1.2 GB");
-        Click(dialog, KV_IDC_DRIVE_DELETE);
+        ClickButton(dialog, KV_IDC_DRIVE_DELETE);
         EXPECT_FALSE(DriveInUse(mine, 0));
         EXPECT_EQ(BoxText(dialog, KV_IDC_HARDDISK), "");
         Type(dialog, KV_IDC_BRAND, "Generic");
         Type(dialog, KV_IDC_OS, std::string(63, 'o'));
-        Click(dialog, IDOK);
+        ClickButton(dialog, IDOK);
     }));
     EXPECT_STREQ(mine.texts[kBrand], "Generic");
     EXPECT_EQ(std::string(mine.texts[kOs]), std::string(63, 'o'));
@@ -332,7 +319,7 @@ TEST_F(ResultsWindowTest, DescriptionDialogTypedSpunDeletedCancelledAndConfirmed
     EXPECT_TRUE(WatchDialog([&] { Command(KV_CMD_ENTER_DESCRIPTION); }, [&](HWND dialog) {
         EXPECT_EQ(BoxText(dialog, KV_IDC_DRIVE_LETTER), "C");
         Type(dialog, KV_IDC_DRIVER, "!");
-        Click(dialog, IDCANCEL);
+        ClickButton(dialog, IDCANCEL);
     }));
     EXPECT_TRUE(DriveInUse(mine, 0));
     EXPECT_STREQ(mine.drives[0].harddisk, "1.2 GB");
@@ -428,7 +415,7 @@ TEST_F(ResultsWindowTest, FileMessagesAreStopBoxesOverTheWindow) {
         EXPECT_TRUE(WatchDialog([&] { Command(c.command); }, [&](HWND dialog) { box = ReadMessageBox(dialog); }))
             << c.message;
         EXPECT_THAT(box.texts, ElementsAre(c.message));
-        EXPECT_TRUE(box.stopIcon);
+        EXPECT_EQ(box.icon, BoxIcon::error);
         EXPECT_EQ(box.caption, "Korvanti");
         EXPECT_EQ(box.owner, window);
     }
@@ -465,17 +452,6 @@ TEST_F(ResultsWindowTest, ShowDescriptionSwitchesTheViewBackAndForth) {
 
 // ---- korvanti-cli reads what the window writes, and the other way round ----
 
-// The program's path as Windows sees the build tree (drive Z: is /).
-std::string CliPath() {
-    std::string path = "Z:" + std::string(KV_CLI_PATH);
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return path;
-}
-
 // Runs korvanti-cli with `arguments`; returns its exit status and stdout.
 std::pair<DWORD, std::string> RunCli(const std::string& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -491,7 +467,7 @@ std::pair<DWORD, std::string> RunCli(const std::string& arguments) {
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::string commandLine = "\"" + CliPath() + "\" " + arguments;
+    std::string commandLine = "\"" + HostPathOnZ(KV_CLI_PATH) + "\" " + arguments;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process);

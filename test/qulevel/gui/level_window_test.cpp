@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog_watch.h"
+#include "program_image.h"
 #include "registry_win32.h"
 #include "resource_ids.h"
 
@@ -23,18 +25,7 @@ namespace qulevel {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::string WindowText(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
+using namespace win32_gui;
 
 // ---- the registry of the test prefix ----
 
@@ -119,44 +110,6 @@ private:
     Win32SettingRegistry real_;
 };
 
-// ---- message boxes ----
-
-struct MessageBoxSeen {
-    std::string caption;
-    std::string text;
-    HWND owner = nullptr;
-    bool errorIcon = false;
-    bool anyIcon = false;
-};
-
-MessageBoxSeen ReadMessageBox(HWND box) {
-    MessageBoxSeen seen;
-    seen.caption = WindowText(box);
-    seen.owner = GetWindow(box, GW_OWNER);
-    HICON error = LoadIconA(nullptr, MAKEINTRESOURCEA(32513));  // the system's error (stop) icon
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) != "Static") {
-            continue;
-        }
-        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            const auto icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-            seen.anyIcon = seen.anyIcon || (icon != nullptr && IsWindowVisible(child));
-            seen.errorIcon = seen.errorIcon || icon == error;
-        } else if (!WindowText(child).empty()) {
-            seen.text = WindowText(child);
-        }
-    }
-    return seen;
-}
-
-BOOL CALLBACK FindMessageBox(HWND window, LPARAM result) {
-    if (ClassOf(window) == "#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // ---- a user at the keyboard, while the program's loop runs ----
 
 // Every tick: a message box that is open is read and answered with OK;
@@ -172,25 +125,19 @@ struct KeyScript {
 };
 KeyScript* script = nullptr;
 
-void PressKey(UINT key) {
-    HWND focus = GetFocus();
-    script->focusBeforeKey.push_back(WindowText(focus));
-    PostMessageA(focus, WM_KEYDOWN, key, 1);
-    PostMessageA(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
-}
-
 void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+    HWND box = FindDialogBox();
     if (box != nullptr) {
         script->boxes.push_back(ReadMessageBox(box));
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        AnswerBox(box, IDOK);
     } else if (script->next < script->keys.size()) {
         const UINT key = script->keys[script->next++];
         if (key == SC_CLOSE) {  // the close box
             PostMessageA(levelState.mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
         } else {
-            PressKey(key);
+            HWND focus = GetFocus();
+            script->focusBeforeKey.push_back(WindowText(focus));
+            PostKey(focus, key);
         }
     }
     if (++script->ticks > 400) {
@@ -218,23 +165,6 @@ LoopResult RunWithKeys(std::vector<UINT> keys) {
 
 // ---- geometry ----
 
-RECT InParent(HWND control) {
-    RECT r;
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-// A control's place in dialog units, converted as the dialog manager does:
-// position and size separately.
-RECT DialogUnits(HWND dialog, int x, int y, int width, int height) {
-    RECT origin = {x, y, 0, 0};
-    RECT size = {0, 0, width, height};
-    MapDialogRect(dialog, &origin);
-    MapDialogRect(dialog, &size);
-    return {origin.left, origin.top, origin.left + size.right, origin.top + size.bottom};
-}
-
 struct ControlSeen {
     int id;
     std::string className;
@@ -246,7 +176,7 @@ struct ControlSeen {
 std::vector<ControlSeen> Controls(HWND dialog) {
     std::vector<ControlSeen> controls;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        controls.push_back({GetDlgCtrlID(child), ClassOf(child), WindowText(child), InParent(child),
+        controls.push_back({GetDlgCtrlID(child), ClassOf(child), WindowText(child), PlaceInParent(child),
                             GetWindowLongA(child, GWL_STYLE)});
     }
     return controls;
@@ -325,7 +255,7 @@ TEST_F(LevelWindowTest, StartUpShowsTheDialogForTheDisplaysDepthInsideTheCentred
     EXPECT_EQ(GetParent(dialog), main);
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_EQ(GetWindowLongA(dialog, GWL_STYLE) & (WS_CHILD | WS_CAPTION), WS_CHILD);
-    const RECT atCorner = InParent(dialog);
+    const RECT atCorner = PlaceInParent(dialog);
     EXPECT_EQ(atCorner.left, 0);
     EXPECT_EQ(atCorner.top, 0);
 
@@ -354,18 +284,8 @@ TEST_F(LevelWindowTest, LevelDialogIsBuiltFromTemplate77) {
     Store(Sz("4"));
     Open(QL_IDD_LEVEL);
     HWND dialog = levelState.dialog;
-    LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
-    ReleaseDC(nullptr, screen);
-
-    RECT client;
-    GetClientRect(dialog, &client);
-    const RECT size = DialogUnits(dialog, 0, 0, 206, 48);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    ExpectFont(dialog, "MS Sans Serif", 8);
+    ExpectClientSizeInDialogUnits(dialog, 206, 48);
 
     const std::vector<ControlSeen> controls = Controls(dialog);
     ASSERT_EQ(controls.size(), 3u);
@@ -393,11 +313,7 @@ TEST_F(LevelWindowTest, PaletteNoticeIsBuiltFromTemplate78AndClosesWithEnterOrEs
         Store(Sz("8"));
         Open(QL_IDD_PALETTE_NOTICE);
         HWND dialog = levelState.dialog;
-        RECT client;
-        GetClientRect(dialog, &client);
-        const RECT size = DialogUnits(dialog, 0, 0, 226, 143);
-        EXPECT_EQ(client.right, size.right);
-        EXPECT_EQ(client.bottom, size.bottom);
+        ExpectClientSizeInDialogUnits(dialog, 226, 143);
 
         struct Text {
             int x, y, width, height;
@@ -500,8 +416,8 @@ TEST_F(LevelWindowTest, KeysAgainstTheRegistryWriteExactlyTheChange) {
             ASSERT_EQ(result.script.boxes.size(), 1u);
             const MessageBoxSeen& box = result.script.boxes[0];
             EXPECT_EQ(box.caption, "Icon Color Level");
-            EXPECT_EQ(box.text, "In order for this change to take effect, you must restart Windows.");
-            EXPECT_FALSE(box.anyIcon);
+            EXPECT_EQ(box.text(), "In order for this change to take effect, you must restart Windows.");
+            EXPECT_EQ(box.icon, BoxIcon::none);
             EXPECT_EQ(box.owner, main);
         } else {
             EXPECT_TRUE(result.script.boxes.empty());
@@ -567,29 +483,18 @@ TEST_F(LevelWindowTest, AFailedWriteIsShownWithTheSystemsReasonAndChangesNothing
     ASSERT_EQ(result.script.boxes.size(), 1u);
     const MessageBoxSeen& box = result.script.boxes[0];
     EXPECT_EQ(box.caption, "Icon Color Level");
-    EXPECT_EQ(box.text, "The icon color setting could not be changed.\n\n" + expectedReason);
-    EXPECT_TRUE(box.errorIcon);
+    EXPECT_EQ(box.text(), "The icon color setting could not be changed.\n\n" + expectedReason);
+    EXPECT_EQ(box.icon, BoxIcon::error);
     EXPECT_EQ(box.owner, main);
 }
 
 // ---- two real processes ----
 
-std::string ProgramPath() {
-    std::string path = QULEVEL_EXE;  // the build's path of qulevel.exe
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;  // wine maps the Unix root to drive Z
-    }
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
 PROCESS_INFORMATION StartProgram() {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::string commandLine = "\"" + ProgramPath() + "\"";
+    std::string commandLine = "\"" + HostPathOnZ(QULEVEL_EXE) + "\"";
     EXPECT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process))
         << commandLine;
@@ -616,11 +521,7 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForwardAndEnds) {
     Store(Sz("16"));
     const PROCESS_INFORMATION first = StartProgram();
     ASSERT_NE(first.hProcess, nullptr);
-    HWND window = nullptr;
-    for (int i = 0; i < 1200 && window == nullptr; ++i) {
-        window = FindWindowA("QuColorLevel", nullptr);
-        if (window == nullptr) Sleep(100);
-    }
+    HWND window = WaitForWindow(first, 0, "QuColorLevel", nullptr, 120000);  // of any process
     ASSERT_NE(window, nullptr) << "the first instance did not open its window";
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -667,29 +568,13 @@ TEST(Resources, CarryTheIconGroupStringVersionBlockAndManifest) {
     EXPECT_GT(LoadStringA(module, QL_IDS_RESTART, text, sizeof text), 0);
     EXPECT_STREQ(text, "In order for this change to take effect, you must restart Windows.");
 
-    char path[MAX_PATH] = {};
-    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<char> block(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, block.data()));
-    auto value = [&](const char* name) {
-        char* found = nullptr;
-        UINT length = 0;
-        const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
-        return VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&found), &length)
-                   ? std::string(found)
-                   : std::string("(missing)");
-    };
-    EXPECT_EQ(value("ProductName"), "Icon Color Level");
-    EXPECT_EQ(value("FileVersion"), "1.0.0");
-    EXPECT_EQ(value("OriginalFilename"), "qulevel.exe");
+    const VersionBlock version;
+    ASSERT_TRUE(version.loaded());
+    EXPECT_THAT(version.texts({"ProductName", "FileVersion", "OriginalFilename"}),
+                ElementsAre("Icon Color Level", "1.0.0", "qulevel.exe"));
 
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-    ASSERT_NE(found, nullptr);
-    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                               SizeofResource(module, found));
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(manifest.find("asInvoker"), std::string::npos);
 }

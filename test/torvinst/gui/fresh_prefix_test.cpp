@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dialog_watch.h"
 #include "install_dialog.h"
 #include "installer_gui_support.h"
 #include "installer_ports_win32.h"
@@ -15,6 +16,7 @@ namespace torvinst {
 namespace {
 
 using namespace torvinst_gui;
+using namespace win32_gui;
 
 TEST(FreshPrefix, InstallsThePayloadIntoTheDefaultFolderWithItsShortcuts) {
     const std::string folder = "c:\\program files\\torvelle\\";
@@ -42,11 +44,11 @@ TEST(FreshPrefix, InstallsThePayloadIntoTheDefaultFolderWithItsShortcuts) {
     GetCurrentDirectoryA(sizeof previous, previous);
     {
         BoxRecorder boxes(dialog);
-        SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);  // the default text as it stands
-        for (const SeenBox& box : boxes.seen) ADD_FAILURE() << box.caption << ": " << box.text;
+        ClickButton(dialog, IDOK);  // the default text as it stands
+        for (const MessageBoxSeen& box : boxes.seen) ADD_FAILURE() << box.caption << ": " << box.text();
     }
     EXPECT_FALSE(IsWindow(dialog));
-    drainQuit();
+    DrainQuit();
     SetCurrentDirectoryA(previous);
 
     EXPECT_EQ(std::string(state.targetFolder), folder);

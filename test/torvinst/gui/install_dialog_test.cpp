@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "client_picture.h"
 #include "dialog_layout.h"
+#include "dialog_watch.h"
 #include "installer_gui_support.h"
 #include "installer_ports_win32.h"
 #include "member_stream_decoder.h"
@@ -23,14 +25,15 @@ namespace torvinst {
 namespace {
 
 using namespace torvinst_gui;
+using namespace win32_gui;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // The one box seen showed `message`: caption, text, icon and buttons, owned by `owner`.
-void expectOneBox(const std::vector<SeenBox>& seen, const InstallMessage& message, HWND owner) {
+void expectOneBox(const std::vector<MessageBoxSeen>& seen, const InstallMessage& message, HWND owner) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, message.caption);
-    EXPECT_EQ(seen[0].text, message.text);
+    EXPECT_EQ(seen[0].text(), message.text);
     const BoxIcon icon = message.icon == MessageIcon::error     ? BoxIcon::error
                          : message.icon == MessageIcon::warning ? BoxIcon::warning
                                                                 : BoxIcon::information;
@@ -60,7 +63,7 @@ protected:
     }
     void TearDown() override {
         if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
-        drainQuit();
+        DrainQuit();
         SetCurrentDirectoryA(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -78,7 +81,7 @@ protected:
         ShowWindow(dialog_, SW_SHOW);
         UpdateWindow(dialog_);
     }
-    void click(int id) { SendMessageA(GetDlgItem(dialog_, id), BM_CLICK, 0, 0); }
+    void click(int id) { ClickButton(dialog_, id); }
     void key(WPARAM virtualKey) {
         MSG message{GetFocus(), WM_KEYDOWN, virtualKey, 0, 0, {0, 0}};
         if (!IsDialogMessageA(dialog_, &message)) DispatchMessageA(&message);
@@ -111,22 +114,12 @@ TEST_F(InstallDialogTest, Template110AsItsTable) {
     dialog_ = createInstallDialog(GetModuleHandleA(nullptr), *setup_);
     ASSERT_NE(dialog_, nullptr);
     EXPECT_FALSE(IsWindowVisible(dialog_));  // start-up shows it
-    EXPECT_EQ(windowText(dialog_), "Lumivane 0.41 Installation..");
+    EXPECT_EQ(WindowText(dialog_), "Lumivane 0.41 Installation..");
     const LONG style = GetWindowLongA(dialog_, GWL_STYLE);
     EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), WS_POPUP | WS_CAPTION | WS_SYSMENU);
     EXPECT_NE(GetWindowLongA(dialog_, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
-    LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0)), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
-    ReleaseDC(nullptr, screen);
-    RECT size = {0, 0, 220, 108};
-    MapDialogRect(dialog_, &size);
-    RECT client;
-    GetClientRect(dialog_, &client);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    ExpectFont(dialog_, "MS Sans Serif", 8);
+    ExpectClientSizeInDialogUnits(dialog_, 220, 108);
 
     const struct {
         int id;
@@ -153,20 +146,15 @@ TEST_F(InstallDialogTest, Template110AsItsTable) {
         for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
             if (GetDlgCtrlID(child) == (c.id == -1 ? 0xFFFF : c.id)) control = child;
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(classOf(control), c.kind);
-        EXPECT_EQ(windowText(control), c.text);
+        EXPECT_EQ(ClassOf(control), c.kind);
+        EXPECT_EQ(WindowText(control), c.text);
         EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & c.typeMask, c.type);
-        RECT spot = {c.units.left, c.units.top, 0, 0};
-        RECT extent = {0, 0, c.units.right, c.units.bottom};
-        MapDialogRect(dialog_, &spot);
-        MapDialogRect(dialog_, &extent);
-        RECT actual;
-        GetWindowRect(control, &actual);
-        MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&actual), 2);
+        const RECT spot = DialogUnits(dialog_, c.units.left, c.units.top, c.units.right, c.units.bottom);
+        const RECT actual = PlaceInParent(control);
         EXPECT_EQ(actual.left, spot.left);
         EXPECT_EQ(actual.top, spot.top);
-        EXPECT_EQ(actual.right - actual.left, extent.right);
-        EXPECT_EQ(actual.bottom - actual.top, extent.bottom);
+        EXPECT_EQ(actual.right - actual.left, spot.right - spot.left);
+        EXPECT_EQ(actual.bottom - actual.top, spot.bottom - spot.top);
     }
     // The bordered edit box: the dialog manager may draw its border as a sunken client edge.
     HWND edit = GetDlgItem(dialog_, TV_IDC_FOLDER);
@@ -217,15 +205,11 @@ TEST_F(InstallDialogTest, EscapeCancelsAndLeavesNothing) {
         if (way == 0) click(IDCANCEL);
         if (way == 1) key(VK_ESCAPE);
         if (way == 2) SendMessageA(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box
-        // The close box's command is posted: let it arrive.
-        MSG message;
-        while (IsWindow(dialog_) && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessageA(dialog_, &message)) DispatchMessageA(&message);
-        }
+        DispatchPending(dialog_);  // the close box's command is posted: let it arrive
         EXPECT_FALSE(IsWindow(dialog_));
         EXPECT_TRUE(state_.cancelled);
         EXPECT_TRUE(state_.skipReadmeOffer);
-        drainQuit();
+        DrainQuit();
 
         RecordingStarter starter;
         offerReadme(state_, prompts_, starter);
@@ -294,7 +278,7 @@ TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadm
         EXPECT_THAT(boxes.seen, IsEmpty());
     }
     EXPECT_FALSE(IsWindow(dialog_));
-    drainQuit();
+    DrainQuit();
 
     EXPECT_EQ(std::string(state_.targetFolder), folder + "\\");
     const std::string package = embeddedPackage();
@@ -334,7 +318,7 @@ TEST_F(InstallDialogTest, EnterPressesInstallAndAMissingPackageShowsTheTemporary
     bool edgeDrawn = false;
     {
         BoxRecorder boxes(dialog_);
-        boxes.onBox = [&](const SeenBox&) {
+        boxes.onBox = [&](const MessageBoxSeen&) {
             // While the error is on screen the pane shows an empty bar.
             const ClientPicture picture(GetDlgItem(dialog_, TV_IDC_PROGRESS));
             const ProgressPaneLayout layout = layoutProgressPane(picture.width(), picture.height(), 0, 0);
@@ -366,7 +350,7 @@ TEST_F(InstallDialogTest, ADamagedPackageGivesTheDecompressMessageAndNoQuestion)
         click(IDOK);
         expectOneBox(boxes.seen, kDecompressFailed, dialog_);
     }
-    drainQuit();
+    DrainQuit();
     EXPECT_EQ(std::string(state_.targetFolder), folder);  // typed with its backslash: no second one
     expectPayloadIn(folder, 4);                            // the members before it stay
     EXPECT_FALSE(exists(folder + members[4].name));
@@ -389,7 +373,7 @@ TEST_F(InstallDialogTest, WithoutAProgramsValueTheWarningComesAndTheQuestionFoll
         click(IDOK);
         expectOneBox(boxes.seen, kShortcutsFailed, dialog_);
     }
-    drainQuit();
+    DrainQuit();
     expectPayloadIn(folder + "\\", 58);
     EXPECT_FALSE(exists(root_ + "\\Desktop\\Torvelle.lnk"));
     EXPECT_FALSE(state_.skipReadmeOffer);
@@ -438,20 +422,11 @@ TEST_F(InstallDialogTest, ProgressPanePaintsBeforeInstallAtZeroPartWayAndFull) {
         EXPECT_EQ(picture.at(layout.bar.right - 1, layout.bar.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
         EXPECT_EQ(picture.countInRow(layout.bar.bottom + 1, face), picture.width());
         // The member's name stands on the line 4 pixels above the bar's inside, from x = 4.
-        int left = picture.width();
-        int lowest = -1;
-        for (int y = 0; y < layout.bar.top; ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                if (GetRValue(picture.at(x, y)) + GetGValue(picture.at(x, y)) + GetBValue(picture.at(x, y)) < 3 * 100) {
-                    left = std::min(left, x);
-                    lowest = std::max(lowest, y);
-                }
-            }
-        }
-        EXPECT_GE(left, layout.textX);
-        EXPECT_LE(left, layout.textX + 2);
-        EXPECT_LT(lowest, layout.textBottom);
-        EXPECT_GE(lowest, layout.textBottom - 4);  // the baseline's descent
+        const Ink name = picture.InkIn(0, layout.bar.top, 100);
+        EXPECT_GE(name.left, layout.textX);
+        EXPECT_LE(name.left, layout.textX + 2);
+        EXPECT_LT(name.bottom, layout.textBottom);
+        EXPECT_GE(name.bottom, layout.textBottom - 4);  // the baseline's descent
     }
 }
 
@@ -462,9 +437,9 @@ TEST_F(InstallDialogTest, BrowseReplacesTheFolderWithTheChosenOne) {
         DialogCatcher chooser(dialog_, [&](HWND browser) {
             HWND tree = nullptr;
             for (HWND child = GetWindow(browser, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-                if (classOf(child) == "Static" && windowText(child).find("Lumivane") != std::string::npos)
-                    title = windowText(child);
-                if (classOf(child) == "SysTreeView32") tree = child;
+                if (ClassOf(child) == "Static" && WindowText(child).find("Lumivane") != std::string::npos)
+                    title = WindowText(child);
+                if (ClassOf(child) == "SysTreeView32") tree = child;
             }
             // The folders are listed once the browser has started: then OK
             // chooses the one it starts on, the desktop at its root.
@@ -495,34 +470,19 @@ TEST(InstallerResources, IconVersionBlockManifestAndPackage) {
     EXPECT_EQ(bytes[6], 32);
     EXPECT_EQ(bytes[6 + 14], 16);
 
-    char path[MAX_PATH] = {};
-    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
-    DWORD ignored = 0;
-    std::vector<char> block(GetFileVersionInfoSizeA(path, &ignored));
-    ASSERT_FALSE(block.empty());
-    ASSERT_TRUE(GetFileVersionInfoA(path, 0, static_cast<DWORD>(block.size()), block.data()));
-    auto text = [&](const char* name) {
-        char* value = nullptr;
-        UINT length = 0;
-        const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
-        return VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)
-                   ? std::string(value)
-                   : std::string("(missing)");
-    };
-    EXPECT_EQ(text("ProductName"), "Lumivane");
-    EXPECT_EQ(text("ProductVersion"), "0.41");
-    EXPECT_EQ(text("OriginalFilename"), "torvinst.exe");
+    const VersionBlock version;
+    ASSERT_TRUE(version.loaded());
+    EXPECT_THAT(version.texts({"ProductName", "ProductVersion", "OriginalFilename"}),
+                ElementsAre("Lumivane", "0.41", "torvinst.exe"));
 
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-    ASSERT_NE(found, nullptr);
-    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                               SizeofResource(module, found));
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
 
     // The package is the one the build made, byte for byte.
     std::string built;
-    ASSERT_TRUE(readBytes(hostPathOnZ(TORVINST_PACKAGE_FILE), built));
+    ASSERT_TRUE(readBytes(HostPathOnZ(TORVINST_PACKAGE_FILE), built));
     EXPECT_TRUE(embeddedPackage() == built);
     EXPECT_EQ(membersOf(built).size(), 58u);
 }

@@ -1,7 +1,6 @@
-// Helpers of the installer's window tests: message boxes caught in-process,
-// the package the program carries, the staged payload it was built from,
-// shortcut files read back, the Shell Folders values, and pictures of a
-// window's client area.
+// Helpers of the installer's window tests: the package the program carries,
+// the staged payload it was built from, shortcut files read back and the
+// Shell Folders values. Windows, message boxes and pictures: win32_gui.
 #pragma once
 #include <windows.h>
 
@@ -9,7 +8,6 @@
 #include <shlobj.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,135 +15,12 @@
 
 #include "install_flow.h"
 #include "member_header.h"
+#include "program_image.h"
 #include "resource_ids.h"
 
 namespace torvinst_gui {
 
-// ---- message boxes: each one the thread shows is read, then answered ----
-
-enum class BoxIcon { none, error, warning, information, other };
-
-struct SeenBox {
-    std::string caption;
-    std::string text;
-    BoxIcon icon = BoxIcon::none;
-    HWND owner = nullptr;
-    std::vector<int> buttons;  // ids of the visible buttons
-};
-
-inline std::string windowText(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-inline std::string classOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-inline SeenBox readBox(HWND box) {
-    SeenBox seen;
-    seen.caption = windowText(box);
-    seen.owner = GetWindow(box, GW_OWNER);
-    const struct {
-        LPCSTR id;
-        BoxIcon icon;
-    } icons[] = {{IDI_ERROR, BoxIcon::error}, {IDI_WARNING, BoxIcon::warning}, {IDI_INFORMATION, BoxIcon::information}};
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        const std::string kind = classOf(child);
-        if (kind == "Button") {
-            seen.buttons.push_back(GetDlgCtrlID(child));
-        } else if (kind == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            const auto shown = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-            seen.icon = BoxIcon::other;
-            for (const auto& i : icons)
-                if (shown == LoadIconA(nullptr, i.id)) seen.icon = i.icon;
-        } else if (kind == "Static" && !windowText(child).empty()) {
-            seen.text = windowText(child);
-        }
-    }
-    return seen;
-}
-
-// While alive, a thread timer looks for dialog boxes of this thread (other
-// than `ignored`, the window under test) inside whatever modal loop runs and
-// hands each new one to `handle`, then presses the button it returns; 0
-// means "not ready yet": the box is offered again at the next tick.
-class DialogCatcher {
-public:
-    DialogCatcher(HWND ignored, std::function<int(HWND)> handle) : ignored_(ignored), handle_(std::move(handle)) {
-        active() = this;
-        timer_ = SetTimer(nullptr, 0, 25, &DialogCatcher::tick);
-    }
-    ~DialogCatcher() {
-        KillTimer(nullptr, timer_);
-        active() = nullptr;
-    }
-    DialogCatcher(const DialogCatcher&) = delete;
-    DialogCatcher& operator=(const DialogCatcher&) = delete;
-
-private:
-    static DialogCatcher*& active() {
-        static DialogCatcher* catcher = nullptr;
-        return catcher;
-    }
-    static BOOL CALLBACK find(HWND window, LPARAM found) {
-        DialogCatcher* self = active();
-        if (window == self->ignored_ || classOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
-        for (HWND done : self->handled_)
-            if (done == window) return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-        DialogCatcher* self = active();
-        if (self == nullptr) return;
-        HWND box = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), &DialogCatcher::find, reinterpret_cast<LPARAM>(&box));
-        if (box == nullptr) return;
-        const int answer = self->handle_(box);
-        if (answer == 0) return;
-        self->handled_.push_back(box);
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-    }
-
-    HWND ignored_;
-    std::function<int(HWND)> handle_;
-    std::vector<HWND> handled_;
-    UINT_PTR timer_ = 0;
-};
-
-// Records every message box and answers OK, or `yesNoAnswer` to a question.
-class BoxRecorder {
-public:
-    explicit BoxRecorder(HWND ignored, int yesNoAnswer = IDNO)
-        : catcher_(ignored, [this, yesNoAnswer](HWND box) {
-              seen.push_back(readBox(box));
-              if (onBox) onBox(seen.back());
-              const auto& buttons = seen.back().buttons;
-              for (int id : buttons)
-                  if (id == IDYES) return yesNoAnswer;
-              return IDOK;
-          }) {}
-    std::vector<SeenBox> seen;
-    std::function<void(const SeenBox&)> onBox;  // called while the box is on screen
-
-private:
-    DialogCatcher catcher_;
-};
-
 // ---- files and paths ----
-
-// A host path as Wine's drive Z: shows it.
-inline std::string hostPathOnZ(const std::string& hostPath) {
-    std::string path = "Z:" + hostPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 inline bool readBytes(const std::string& path, std::string& bytes) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -161,13 +36,7 @@ inline bool readBytes(const std::string& path, std::string& bytes) {
 inline bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The package resource of this program, as bytes.
-inline std::string embeddedPackage() {
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(TV_IDR_PACKAGE), "MYFILE");
-    if (found == nullptr) return {};
-    return std::string(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                       SizeofResource(module, found));
-}
+inline std::string embeddedPackage() { return win32_gui::ResourceBytes(MAKEINTRESOURCEA(TV_IDR_PACKAGE), "MYFILE"); }
 
 // The member names of a package, in order, and the offset of each record.
 struct PackageMember {
@@ -273,69 +142,9 @@ private:
     std::vector<Saved> saved_;
 };
 
-// ---- pictures of a client area, drawn by WM_PRINTCLIENT into a bitmap ----
-
-class ClientPicture {
-public:
-    explicit ClientPicture(HWND window) {
-        RECT client;
-        GetClientRect(window, &client);
-        width_ = client.right;
-        height_ = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
-        GdiFlush();
-    }
-    ~ClientPicture() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    ClientPicture(const ClientPicture&) = delete;
-    ClientPicture& operator=(const ClientPicture&) = delete;
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // The pixel as a COLORREF (0x00BBGGRR).
-    COLORREF at(int x, int y) const {
-        const uint32_t p = bits_[y * width_ + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Pixels of `colour` in row y.
-    int countInRow(int y, COLORREF colour) const {
-        int n = 0;
-        for (int x = 0; x < width_; ++x) n += at(x, y) == colour ? 1 : 0;
-        return n;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-};
-
 // ---- what an installation leaves ----
 
-// Removes the quit message a destroyed dialog posted, so that later message
-// boxes of the test run their loops.
-inline void drainQuit() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-}
-
-inline std::string stageFolder() { return hostPathOnZ(TORVINST_STAGE_DIR); }
+inline std::string stageFolder() { return win32_gui::HostPathOnZ(TORVINST_STAGE_DIR); }
 
 // Every member of the package is under `folder` (ending in a backslash) with
 // exactly the bytes of the staged payload file it was packed from.

@@ -9,41 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "dialog_watch.h"
 #include "install_flow.h"
 #include "installer_gui_support.h"
+#include "program_image.h"
 
 namespace torvinst {
 namespace {
 
 using namespace torvinst_gui;
-
-struct Found {
-    DWORD process;
-    const char* caption;
-    HWND window;
-};
-
-BOOL CALLBACK findInProcess(HWND window, LPARAM lParam) {
-    auto* found = reinterpret_cast<Found*>(lParam);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == found->process && IsWindowVisible(window) && classOf(window) == "#32770" &&
-        windowText(window) == found->caption) {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
+using namespace win32_gui;
 
 // The visible dialog box of that caption in the process, once it is there.
 HWND waitForBox(const PROCESS_INFORMATION& program, const char* caption) {
-    for (int i = 0; i < 400; ++i) {
-        Found found{program.dwProcessId, caption, nullptr};
-        EnumWindows(&findInProcess, reinterpret_cast<LPARAM>(&found));
-        if (found.window != nullptr) return found.window;
-        if (WaitForSingleObject(program.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
-    }
-    return nullptr;
+    return WaitForWindow(program, program.dwProcessId, "#32770", caption, 20000);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -68,7 +47,7 @@ protected:
     }
     // Starts the program in `root_`; its dialog, once shown.
     HWND start() {
-        std::string commandLine = "\"" + hostPathOnZ(TORVINST_PROGRAM) + "\"";
+        std::string commandLine = "\"" + HostPathOnZ(TORVINST_PROGRAM) + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, root_.c_str(), &startup,
@@ -89,10 +68,7 @@ protected:
 };
 
 // A key pressed in the folder box: its message loop must hand it to the dialog.
-void pressKey(HWND dialog, WPARAM key) {
-    PostMessageA(GetDlgItem(dialog, 1000), WM_KEYDOWN, key, 0);
-    PostMessageA(GetDlgItem(dialog, 1000), WM_KEYUP, key, 0);
-}
+void pressKey(HWND dialog, UINT key) { PostKey(GetDlgItem(dialog, 1000), key); }
 
 TEST_F(ProgramTest, EscapeEndsWithExitCode1AndNoQuestion) {
     HWND dialog = start();
@@ -114,11 +90,11 @@ TEST_F(ProgramTest, EnterInstallsAsksAboutTheReadmeAndEndsWithExitCode1) {
 
     HWND question = waitForBox(program_, kReadmeQuestion.caption);
     ASSERT_NE(question, nullptr);
-    const SeenBox box = readBox(question);
-    EXPECT_EQ(box.text, kReadmeQuestion.text);
+    const MessageBoxSeen box = ReadMessageBox(question);
+    EXPECT_EQ(box.text(), kReadmeQuestion.text);
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_FALSE(IsWindow(dialog));  // the dialog is gone before the question
-    PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    AnswerBox(question, IDNO);
     EXPECT_EQ(exitCode(), 1u);
 
     expectPayloadIn(folder + "\\", 58);

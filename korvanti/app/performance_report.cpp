@@ -164,4 +164,13 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
 
 void BuildPerformanceReport() { BuildPerformanceReport(resultTable, reportText); }
 
+const char* TestLineLabel(char code) {
+    for (const TestLine& test : kTestLines) {
+        if (test.code == code) {
+            return test.label;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace korvanti

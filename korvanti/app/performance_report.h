@@ -10,4 +10,8 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report);
 // The same on the program's own table and report.
 void BuildPerformanceReport();
 
+// The label with which the report's line of a test starts (26 columns, blanks
+// included), by the test's cell code; nullptr for a code that is not a test's.
+const char* TestLineLabel(char code);
+
 }  // namespace korvanti

@@ -25,12 +25,15 @@ using TestOperation = uint32_t (*)(int32_t loops);
 using DiskOperation = int (*)(char drive, int32_t loops, DiskResults& results);
 
 // One row of the run table: the flag that ticks the test, its cell code, the
-// operation and its loop count for longTestsFactor 1.
+// operation and its loop count for longTestsFactor 1. maxLoops is the largest
+// loop count whose score arithmetic stays within 32 bits: a run that measures
+// longer than the table's count (korvanti-cli --min-time) stays below it.
 struct TestRow {
     bool TestSelection::*flag;
     char code;
     TestOperation run;
     int32_t loops;
+    int32_t maxLoops = INT32_MAX;
 };
 
 struct RunTable {
@@ -55,10 +58,21 @@ public:
     virtual void ShowError(const char* text) = 0;
 };
 
+// How a run obtains the score of one test. Without one the run calls the
+// test once with its loop count, as the window does; korvanti-cli measures
+// longer and more often through it.
+class TestMeasure {
+public:
+    virtual ~TestMeasure() = default;
+    // The score to store for `row`, whose loop count for this run (Long tests
+    // applied) is `loops`. Lets std::bad_alloc of the test through.
+    virtual uint32_t Measure(const TestRow& row, int32_t loops) = 0;
+};
+
 // Runs every ticked test of `selection` into `table`/`report`. Returns false
 // when the run ended early (out of memory).
 bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
-                     const RunTable& runTable = ProgramRunTable());
+                     const RunTable& runTable = ProgramRunTable(), TestMeasure* measure = nullptr);
 
 // True while a run is in progress: commands that reach the window then (for
 // example through an error message box's own message loop) must not start.

@@ -9,10 +9,12 @@
 
 #include "description_store.h"
 #include "file_commands.h"
+#include "machine_detect.h"
 #include "performance_report.h"
 #include "repeated_measure.h"
 #include "result_table.h"
 #include "results_json.h"
+#include "system_facts.h"
 #include "run_driver.h"
 #include "test_selection.h"
 #include "text_export.h"
@@ -313,6 +315,12 @@ const Option kOptions[] = {
      "ram-speed or os, or X:harddisk, X:controller or X:driver of\n"
      "drive X (C to Z), which also makes drive X described",
      "FIELD=TEXT", CheckDescription},
+    {"--detect", false,
+     [](Context&, const char*) {
+         DetectDescription(descriptionStore.thisMachine, TheSystemFacts(), testSelection.testDrives, nullptr);
+     },
+     "fill this computer's empty texts from the system: cpu, cache-size,\n"
+     "ram-size, os, and X:harddisk of each drive ticked so far (its model)"},
     {"--forget-drive", true,
      [](Context&, const char* value) { ForgetDrive(descriptionStore.thisMachine, DriveOfArgument(value)); },
      "drive X no longer described (its texts kept, as Delete does)", "X", CheckDriveLetter},

@@ -1,7 +1,7 @@
 # Runs one command and checks its exit status and output: a ctest entry for a
 # program as a user calls it.
 # cmake -DCOMMAND="exe;arg;..." -DEXPECT_STATUS=N [-DEXPECT_STDOUT=regex]
-#       [-DEXPECT_STDERR=regex] -P CheckCommand.cmake
+#       [-DEXPECT_STDERR=regex] [-DEXPECT_NO_FILE=path] -P CheckCommand.cmake
 execute_process(COMMAND ${COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status STREQUAL "${EXPECT_STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}\nstdout:\n${out}\nstderr:\n${err}")
@@ -11,4 +11,7 @@ if(DEFINED EXPECT_STDOUT AND NOT out MATCHES "${EXPECT_STDOUT}")
 endif()
 if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
   message(FATAL_ERROR "stderr does not match '${EXPECT_STDERR}':\n${err}")
+endif()
+if(DEFINED EXPECT_NO_FILE AND EXISTS "${EXPECT_NO_FILE}")
+  message(FATAL_ERROR "${EXPECT_NO_FILE} is left behind")
 endif()

@@ -2,6 +2,7 @@
 # Takes the README's screenshots of korvanti: starts the 64-bit build under
 # wine64 in a virtual display, ticks every processor test the program has,
 # runs them, and saves the main window and the About box as PNG files; then
+# ticks drive C as well and saves the window with the drive's block; then
 # the description dialog filled in, the report compared with another
 # computer's result file, and both descriptions side by side. Then qulevel's
 # window, once on a display of 24 bits per pixel (the check box) and once on
@@ -74,6 +75,9 @@ shot "$frame" "$out/korvanti-main.png"
 frame=$(run "$driver" about | tr -d '\r')
 sleep 1
 shot "$frame" "$out/korvanti-about.png"
+frame=$(run "$driver" drive | tr -d '\r')
+sleep 1
+shot "$frame" "$out/korvanti-drive.png"
 frame=$(run "$driver" describe | tr -d '\r')
 sleep 1
 shot "$frame" "$out/korvanti-description.png"

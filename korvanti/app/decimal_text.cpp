@@ -31,4 +31,8 @@ void FormatScore(char* out, uint32_t value) {
     std::snprintf(out, 11, "%10u", static_cast<unsigned>(value));
 }
 
+void FormatSignedScore(char* out, int32_t value) {
+    std::snprintf(out, 12, "%10d", static_cast<int>(value));
+}
+
 }  // namespace korvanti

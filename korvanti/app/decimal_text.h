@@ -16,4 +16,7 @@ uint32_t ReadScore(const char* text);
 // into `out`, which holds at least 11 characters.
 void FormatScore(char* out, uint32_t value);
 
+// The same for a value that may be negative ("%10d"): the CPU usage.
+void FormatSignedScore(char* out, int32_t value);
+
 }  // namespace korvanti

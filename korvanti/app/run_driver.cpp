@@ -84,17 +84,28 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
             continue;
         }
         DiskResults results{};
-        if (runTable.disk(drive, runTable.diskLoops * factor, results) == 0) {
-            const uint32_t values[kDriveGroupCells] = {
+        int status = -1;
+        try {
+            status = runTable.disk(drive, runTable.diskLoops * factor, results);
+        } catch (const std::bad_alloc&) {
+            view.RepaintNow();
+            view.ShowError(kOutOfMemoryMessage);
+            return false;
+        }
+        if (status == 0) {
+            const int32_t rates[kDriveGroupCells - 1] = {
                 results.readMax,  results.readAverage,  results.readMin,
                 results.writeMax, results.writeAverage, results.writeMin,
-                // A slightly negative usage (the idle probe measured less than
-                // its baseline) is shown as 0 percent.
-                results.cpuUsage < 0 ? 0u : static_cast<uint32_t>(results.cpuUsage),
             };
-            for (int r = 0; r < kDriveGroupCells; ++r) {
-                StoreCell(table.thisComputer[nextCell + r], r == 0 ? drive : ' ', values[r]);
+            for (int r = 0; r < kDriveGroupCells - 1; ++r) {
+                StoreCell(table.thisComputer[nextCell + r], r == 0 ? drive : ' ', static_cast<uint32_t>(rates[r]));
             }
+            // The CPU usage is signed: below 0 when the idle probe ran faster
+            // during the transfers than at rest, which says how much noise the
+            // figure carries. Unsigned, -5 would read as 4294967291.
+            ResultCell& usage = table.thisComputer[nextCell + kDriveGroupCells - 1];
+            usage.code[0] = ' ';
+            FormatSignedScore(usage.value, results.cpuUsage);
             nextCell += kDriveGroupCells;
             BuildPerformanceReport(table, report);
         }
@@ -102,7 +113,11 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
     }
     if (skippedCount > 0) {
         char message[160];
-        std::snprintf(message, sizeof message, "%s %s", kDrivesDidNotFitMessage, skipped);
+        int length = std::snprintf(message, sizeof message, "%s", kDrivesDidNotFitMessage);
+        for (size_t i = 0; i < skippedCount; ++i) {
+            length += std::snprintf(message + length, sizeof message - static_cast<size_t>(length), "%s%c",
+                                    i == 0 ? " " : ", ", skipped[i]);
+        }
         view.ShowError(message);
     }
     return true;

@@ -4,21 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "disk_throughput.h"
 #include "result_table.h"
 #include "test_selection.h"
 
 namespace korvanti {
-
-// What the disk test delivers on success (kB/sec, CPU usage in percent).
-struct DiskResults {
-    uint32_t readMax;
-    uint32_t readAverage;
-    uint32_t readMin;
-    uint32_t writeMax;
-    uint32_t writeAverage;
-    uint32_t writeMin;
-    int32_t cpuUsage;  // can be slightly negative
-};
 
 using TestOperation = uint32_t (*)(int32_t loops);
 // Returns 0 on success, -1 on failure (having told the user itself).
@@ -39,7 +29,7 @@ struct TestRow {
 struct RunTable {
     const TestRow* rows;
     size_t rowCount;
-    DiskOperation disk;      // nullptr while the program has no disk test
+    DiskOperation disk;      // nullptr: no drive is tested
     int32_t diskLoops;       // per drive, for longTestsFactor 1
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dhrystone.h"
+#include "disk_throughput.h"
 #include "eight_queens.h"
 #include "floating_point_unit.h"
 #include "matrix_operations.h"
@@ -30,7 +31,7 @@ const TestRow kRows[] = {
     {&TestSelection::floatingPointUnit, 'f', RunFloatingPointUnit, 100000, INT32_MAX / 44},
     {&TestSelection::memoryThroughput, 'm', RunMemoryThroughput, 5, INT32_MAX / 8331264},
 };
-const RunTable kProgramRunTable = {kRows, sizeof kRows / sizeof kRows[0], nullptr, 10};
+const RunTable kProgramRunTable = {kRows, sizeof kRows / sizeof kRows[0], RunDiskThroughput, 10};
 }  // namespace
 
 const RunTable& ProgramRunTable() { return kProgramRunTable; }

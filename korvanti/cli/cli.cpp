@@ -8,6 +8,7 @@
 #include <string>
 
 #include "description_store.h"
+#include "disk_platform.h"
 #include "file_commands.h"
 #include "machine_detect.h"
 #include "performance_report.h"
@@ -183,6 +184,17 @@ const char* CheckDescription(const char* value) {
     return nullptr;
 }
 
+// "X" or "X=DIR": a drive letter C..Z (either case), and the folder that
+// stands for it.
+const char* CheckDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    if (letter < 'C' || letter > 'Z' || (value[1] != '\0' && value[1] != '=') ||
+        (value[1] == '=' && value[2] == '\0')) {
+        return "needs a drive letter C to Z, or X=DIR";
+    }
+    return nullptr;
+}
+
 void Describe(const char* value) {
     const char* equals = std::strchr(value, '=');
     DescriptionField field;
@@ -203,6 +215,25 @@ int DriveOfArgument(const char* value) {
 
 const char* CheckDriveLetter(const char* value) {
     return DriveOfArgument(value) < 0 ? "needs a drive letter C to Z" : nullptr;
+}
+
+// Ticks drive X; X=DIR also makes DIR its folder, X alone the drive's own
+// (the current folder on Linux).
+void TickDrive(const char* value) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    testSelection.testDrives[letter - 'A'] = true;
+    SetDriveFolder(letter, value[1] == '=' ? value + 2 : nullptr);
+}
+
+// The disk test's error messages go to the console too (korvanti-cli shows
+// no message box, not even on Windows), with the system's reason.
+ConsoleView* diskErrorConsole = nullptr;
+void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* reason) {
+    std::string line = std::string(caption) + ": " + text;
+    if (reason != nullptr && *reason != '\0') {
+        line += std::string(" (") + reason + ")";
+    }
+    diskErrorConsole->ShowError(line.c_str());
 }
 
 // Runs the ticked tests, measured as the settings so far say.
@@ -263,6 +294,10 @@ const Option kOptions[] = {
      "tick (or untick) the Memory throughput test"},
     {"--all", false, [](Context&, const char*) { TickAllTests(); },
      "tick all seven processor and memory tests"},
+    {"--drive", true, [](Context&, const char* value) { TickDrive(value); },
+     "tick drive X (C to Z) for the disk test, its test file in DIR;\n"
+     "without DIR in the current folder (Windows: drive X's current folder)",
+     "X[=DIR]", CheckDrive},
     {"--long", false,
      [](Context&, const char*) { testSelection.longTestsFactor = testSelection.longTestsFactor == 1 ? 2 : 1; },
      "toggle Long tests (every loop count doubled)"},
@@ -317,7 +352,7 @@ const Option kOptions[] = {
      "FIELD=TEXT", CheckDescription},
     {"--detect", false,
      [](Context&, const char*) {
-         DetectDescription(descriptionStore.thisMachine, TheSystemFacts(), testSelection.testDrives, nullptr);
+         DetectDescription(descriptionStore.thisMachine, TheSystemFacts(), testSelection.testDrives, DriveFolder);
      },
      "fill this computer's empty texts from the system: cpu, cache-size,\n"
      "ram-size, os, and X:harddisk of each drive ticked so far (its model)"},
@@ -422,6 +457,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
     ConsoleProgress progress(err, errIsTerminal);
     ConsoleView view(err, progress);
+    diskErrorConsole = &view;
+    const DiskErrorDisplay previousDisplay = SetDiskErrorDisplay(&ShowDiskErrorOnConsole);
     Context context(view, progress, out);
     if (argc <= 1) {
         TickAllTests();
@@ -432,6 +469,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         const char* value = option->takesValue ? argv[++i] : nullptr;
         option->handle(context, value);
     }
+    SetDiskErrorDisplay(previousDisplay);
+    diskErrorConsole = nullptr;
     if (context.reportToOut) {
         PrintReport(out);
         PrintSpread(out, context.measure);

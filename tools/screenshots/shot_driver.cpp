@@ -2,6 +2,8 @@
 //   wait   wait for the main window, give it a fixed size, print its frame
 //   run    tick every processor test the program has, run them, print the frame
 //   about  open the About box, print its frame
+//   drive  close the About box, tick drive C as well, make room for its
+//          block, run again, print the frame
 //   describe        open "Enter Description", fill it in, print its frame
 //   compare FILE    press OK in the description dialog, write FILE as
 //                   another computer's result file and compare with it
@@ -163,7 +165,7 @@ int Compare(HWND main, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: korvanti-shot-driver wait|run|about|describe|compare FILE|view|close\n");
+        std::fprintf(stderr, "usage: korvanti-shot-driver wait|run|about|drive|describe|compare FILE|view|close\n");
         return 2;
     }
     const char* what = argv[1];
@@ -186,6 +188,15 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "about") == 0) {
         PostMessageA(main, WM_COMMAND, MAKEWPARAM(korvanti::kCmdAbout, 0), 0);  // modal: do not wait on it
         return PrintFrame(WaitForWindow("#32770", "About"));
+    }
+    if (std::strcmp(what, "drive") == 0) {
+        if (HWND about = FindWindowA("#32770", "About")) {
+            SendMessageA(about, WM_COMMAND, IDOK, 0);
+        }
+        SetWindowPos(main, HWND_TOP, 20, 20, 600, 340, SWP_SHOWWINDOW);
+        Command(main, korvanti::CommandOfDrive('C'));
+        Command(main, korvanti::kCmdRunCheckedTests);  // the disk test alone takes some 15 s
+        return PrintFrame(main);
     }
     if (std::strcmp(what, "describe") == 0) {
         return Describe(main);

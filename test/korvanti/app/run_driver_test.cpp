@@ -3,11 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "dhrystone.h"
+#include "disk_throughput.h"
+#include "eight_queens.h"
+#include "floating_point_unit.h"
+#include "matrix_operations.h"
+#include "memory_throughput.h"
+#include "number_crunching.h"
 #include "result_lists.h"
+#include "whetstone.h"
 
 namespace korvanti {
 namespace {
@@ -32,7 +41,7 @@ int FakeDisk(char drive, int32_t loops, DiskResults& results) {
     if (failingDrives.find(drive) != std::string::npos) {
         return -1;
     }
-    const uint32_t base = static_cast<uint32_t>(drive) * 100u;
+    const int32_t base = drive * 100;
     results = {base, base + 1, base + 2, base + 3, base + 4, base + 5, drive == 'F' ? -2 : 7};
     return 0;
 }
@@ -124,7 +133,7 @@ TEST_F(RunDriverTest, DriveGroupsFollowTheTestsAndFailuresLeaveNoTrace) {
     EXPECT_EQ(Codes(), std::string("qE      F      "));
     EXPECT_STREQ(table.thisComputer[1].value, "      6900");
     EXPECT_STREQ(table.thisComputer[7].value, "         7");
-    EXPECT_STREQ(table.thisComputer[14].value, "         0");  // negative CPU usage shows as 0
+    EXPECT_STREQ(table.thisComputer[14].value, "        -2");  // CPU usage keeps its sign
     // q, then one repaint per drive whether it failed or not; a failed drive
     // adds nothing, a stored group its nine lines.
     EXPECT_THAT(view.events, ElementsAre("full:0", "now:4", "now:4", "now:13", "now:22"));
@@ -169,7 +178,7 @@ TEST_F(RunDriverTest, DrivesThatDoNotFitAreToldAndNeverWritePastTheTable) {
     EXPECT_EQ(calls.back(), "O:10");
     EXPECT_EQ(table.thisComputer[98].code[0], '\0');
     ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_EQ(view.errors[0], std::string(kDrivesDidNotFitMessage) + " PQRSTUVWXYZ");
+    EXPECT_EQ(view.errors[0], std::string(kDrivesDidNotFitMessage) + " P, Q, R, S, T, U, V, W, X, Y, Z");
 }
 
 TEST_F(RunDriverTest, OutOfMemoryEndsTheRunCleanlyKeepingEarlierScores) {
@@ -184,6 +193,24 @@ TEST_F(RunDriverTest, OutOfMemoryEndsTheRunCleanlyKeepingEarlierScores) {
     EXPECT_THAT(calls, ElementsAre("d:1"));
     EXPECT_EQ(Codes(), "d");
     EXPECT_THAT(view.errors, ElementsAre(kOutOfMemoryMessage));
+    EXPECT_FALSE(RunInProgress());
+}
+
+TEST_F(RunDriverTest, ADiskTestOutOfMemoryEndsTheRunKeepingEarlierGroups) {
+    // The disk test's transfer buffer is its one allocation.
+    static int diskCalls;
+    diskCalls = 0;
+    auto secondFails = [](char drive, int32_t loops, DiskResults& results) {
+        if (++diskCalls == 2) {
+            throw std::bad_alloc();
+        }
+        return FakeDisk(drive, loops, results);
+    };
+    selection.testDrives['C' - 'A'] = selection.testDrives['D' - 'A'] = selection.testDrives['E' - 'A'] = true;
+    EXPECT_FALSE(Run({kRows, 7, secondFails, 10}));
+    EXPECT_EQ(Codes(), "C      ");
+    EXPECT_THAT(view.errors, ElementsAre(kOutOfMemoryMessage));
+    EXPECT_EQ(diskCalls, 2);
     EXPECT_FALSE(RunInProgress());
 }
 
@@ -210,11 +237,31 @@ TEST_F(RunDriverTest, ARunCannotStartWhileOneIsInProgress) {
     EXPECT_FALSE(RunInProgress());
 }
 
-TEST(ProgramRunTable, DhrystoneComesFirstWithItsLoopCount) {
+TEST(ProgramRunTable, EveryRowHasItsFlagCodeOperationAndLoopCount) {
+    struct Row {
+        bool TestSelection::*flag;
+        char code;
+        TestOperation run;
+        int32_t loops;
+    };
+    const Row expected[] = {
+        {&TestSelection::dhrystone, 'd', RunDhrystone, 800000},
+        {&TestSelection::whetstone, 'w', RunWhetstone, 2000},
+        {&TestSelection::eightQueens, 'q', RunEightQueens, 3000},
+        {&TestSelection::matrixOperations, 'c', RunMatrixOperations, 1},
+        {&TestSelection::numberCrunching, 'n', RunNumberCrunching, 600000},
+        {&TestSelection::floatingPointUnit, 'f', RunFloatingPointUnit, 100000},
+        {&TestSelection::memoryThroughput, 'm', RunMemoryThroughput, 5},
+    };
     const RunTable& table = ProgramRunTable();
-    ASSERT_GE(table.rowCount, 1u);
-    EXPECT_EQ(table.rows[0].code, 'd');
-    EXPECT_EQ(table.rows[0].loops, 800000);
+    ASSERT_EQ(table.rowCount, std::size(expected));
+    for (size_t i = 0; i < table.rowCount; ++i) {
+        EXPECT_TRUE(table.rows[i].flag == expected[i].flag) << i;
+        EXPECT_EQ(table.rows[i].code, expected[i].code) << i;
+        EXPECT_EQ(table.rows[i].run, expected[i].run) << i;
+        EXPECT_EQ(table.rows[i].loops, expected[i].loops) << i;
+    }
+    EXPECT_EQ(table.disk, &RunDiskThroughput);
     EXPECT_EQ(table.diskLoops, 10);
 }
 

@@ -7,9 +7,9 @@
     check_json.py run -- COMMAND...         a measured run: medians, spreads,
                                             factors and the saved file
     check_json.py detect -- COMMAND...      --detect against the system's own
-                                            figures (natively /proc, os-release
-                                            and uname; under Wine what Wine
-                                            reports)
+                                            figures (natively /proc, os-release,
+                                            uname and sysfs; under Wine what
+                                            Wine reports)
 
 COMMAND is korvanti-cli with whatever runs it (cmake/wine-run.sh PREFIX for
 the Windows build). Texts are bytes: each character of a JSON string is the
@@ -159,13 +159,34 @@ def registry(command, key, name):
     return ""
 
 
-def detect(command):
-    description = parse(run(command, "--detect", "--json", "-"))["thisComputer"]["description"]
+def sysfs_model(device_number):
+    """The model of a block device as sysfs tells it, "" for none."""
+    path = os.path.realpath("/sys/dev/block/%d:%d" % (os.major(device_number), os.minor(device_number)))
+    if not os.path.isdir(path):
+        return ""
+    if os.path.exists(os.path.join(path, "partition")):
+        path = os.path.dirname(path)
+    for name in ("model", "name"):
+        try:
+            model = clean(open(os.path.join(path, "device", name), "rb").read().decode("latin-1").split("\n")[0])
+        except OSError:
+            continue
+        if model:
+            return model
+    return ""
+
+
+def detect(command, folder):
+    windows = command[-1].lower().endswith(".exe")
+    drive = ["--drive", "C"] if windows else ["--drive", "D=" + folder]
+    description = parse(run(command, *drive, "--detect", "--json", "-"))["thisComputer"]["description"]
+    drives = description["drives"]
     cpu, ram, os_text = description["cpu"], description["ram-size"], description["os"]
     meminfo = open("/proc/meminfo").read()
     mem_kb = int(re.search(r"^MemTotal:\s+(\d+) kB", meminfo, re.M).group(1))
-    windows = command[-1].lower().endswith(".exe")
     if windows:
+        # Whatever the storage query tells; Wine's drives usually tell nothing.
+        check(all(d["letter"] == "C" and d["harddisk"] for d in drives), "drives %r" % drives)
         cpu_key = r"HKLM\HARDWARE\DESCRIPTION\System\CentralProcessor\0"
         expected_cpu = clean(registry(command, cpu_key, "ProcessorNameString"))
         version_key = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
@@ -195,6 +216,9 @@ def detect(command):
         uname = os.uname()
         expected_os = clean(release.get("PRETTY_NAME", "") + ", " + uname.sysname + " " + uname.release)[:63]
         check(os_text == expected_os, "os %r, the system says %r" % (os_text, expected_os))
+        model = sysfs_model(os.stat(folder).st_dev)[:63]
+        expected_drives = [{"letter": "D", "harddisk": model, "controller": "", "driver": ""}] if model else []
+        check(drives == expected_drives, "drives %r, sysfs says %r" % (drives, model))
         # glibc reads the caches on its own.
         getconf = subprocess.run(["getconf", "LEVEL1_DCACHE_SIZE"], stdout=subprocess.PIPE).stdout.strip()
         if getconf.isdigit() and int(getconf) > 0:
@@ -204,7 +228,8 @@ def detect(command):
                   "cache-size %r, getconf says L1d %s" % (description["cache-size"], shown))
     check(cpu != "" and cpu == expected_cpu[:63], "cpu %r, the system says %r" % (cpu, expected_cpu))
     check(ram == "%d MB" % (mem_kb // 1024), "ram-size %r, MemTotal is %d kB" % (ram, mem_kb))
-    print("cpu: %s\ncache-size: %s\nram-size: %s\nos: %s" % (cpu, description["cache-size"], ram, os_text))
+    print("cpu: %s\ncache-size: %s\nram-size: %s\nos: %s\ndrives: %r" % (cpu, description["cache-size"], ram, os_text,
+                                                                    drives))
 
 
 def main():
@@ -214,7 +239,7 @@ def main():
     what, command = sys.argv[1], sys.argv[3:]
     with tempfile.TemporaryDirectory(prefix="kv-json-") as folder:
         {"roundtrip": lambda: roundtrip(command, folder), "run": lambda: run_check(command, folder),
-         "detect": lambda: detect(command)}[what]()
+         "detect": lambda: detect(command, folder)}[what]()
     print("ok")
 
 

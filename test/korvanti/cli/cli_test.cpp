@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "description_store.h"
+#include "disk_platform.h"
 #include "fake_clock.h"
+#include "fake_disk_platform.h"
 #include "result_table.h"
 #include "test_folder.h"
 #include "test_selection.h"
@@ -32,6 +34,9 @@ CliResult RunCli(std::vector<const char*> args, bool errIsTerminal = false) {
     ClearCells(resultTable.thisComputer);
     ClearCells(resultTable.otherComputer);
     ClearLines(reportText);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        SetDriveFolder(letter, nullptr);
+    }
     args.insert(args.begin(), "korvanti-cli");
     std::ostringstream out;
     std::ostringstream err;
@@ -85,9 +90,9 @@ TEST(Cli, HelpListsTheCommands) {
     const CliResult r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* name : {"--dhrystone", "--whetstone", "--queens", "--matrix", "--crunch", "--fpu", "--memory",
-                             "--all", "--long", "--run", "--load FILE", "--compare FILE", "--save FILE",
-                             "--export FILE", "--show-description", "--describe FIELD=TEXT", "--forget-drive X",
-                             "--min-time SECONDS", "--repeat N", "--json FILE",
+                             "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
+                             "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
+                             "--forget-drive X", "--min-time SECONDS", "--repeat N", "--json FILE", "--detect",
                              "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
@@ -133,6 +138,65 @@ TEST(Cli, OutOfMemoryEndsTheRunWithAMessageAndKeepsEarlierScores) {
     EXPECT_NE(r.out.find("Eight queens problem"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Matrix operations"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Memory throughput"), std::string::npos) << r.out;
+}
+
+TEST(Cli, DriveRunPrintsTheDriveBlock) {
+    testing::FakeDiskPlatform drive;  // 1000 ms a write pass, 500 ms a read pass; CPU usage 20
+    const CliResult r = RunCli({"--drive", "c", "--run"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string(kHeader) +
+                         " \n"
+                         "                             Drive C        \n"
+                         "Read max                       10240  kB/sec \n"
+                         "Read average                   10240  kB/sec \n"
+                         "Read min                       10240  kB/sec \n"
+                         "Write max                       5120  kB/sec \n"
+                         "Write average                   5120  kB/sec \n"
+                         "Write min                       5120  kB/sec \n"
+                         "CPU usage                         20  percent \n");
+    EXPECT_EQ(drive.log[8], "create C:DiskTest.Dat");
+    EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes
+}
+
+TEST(Cli, DriveTakesAFolderAndLongTestsDoubleItsPasses) {
+    testing::FakeDiskPlatform drive;
+    drive.passesAverage = 19.0;
+    const CliResult r = RunCli({"--long", "--drive", "D=/mnt/data", "--drive", "e", "--run"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_STREQ(DriveFolder('D'), "/mnt/data");
+    EXPECT_EQ(DriveFolder('E'), nullptr);
+    EXPECT_EQ(drive.log.size(), 2u * (12u + 10u * 20u));  // two drives, twenty passes each
+    EXPECT_NE(r.out.find("Drive D"), std::string::npos);
+    EXPECT_NE(r.out.find("Drive E"), std::string::npos);
+    EXPECT_NE(r.out.find("CPU usage                         -5  percent \n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, AFailedDriveIsToldOnStderrWithTheReasonAndStoresNothing) {
+    testing::FakeDiskPlatform drive(false);  // messages go where korvanti-cli sends them
+    drive.openFailsAtPass = 1;
+    drive.reason = "/mnt/data/DiskTest.Dat: Invalid argument";
+    const CliResult r = RunCli({"--drive", "D=/mnt/data", "--queens", "--run"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error opening test file: Can't open test file (/mnt/data/DiskTest.Dat: Invalid argument)\n");
+    EXPECT_NE(r.out.find("Eight queens problem"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Drive"), std::string::npos) << r.out;
+}
+
+TEST(Cli, BadDrivesAreRefusedBeforeAnythingRuns) {
+    testing::FakeDiskPlatform drive;
+    for (const char* value : {"A", "B", "1", "CD", "C=", "", "=x", "[", "C:x"}) {
+        SCOPED_TRACE(value);
+        const CliResult r = RunCli({"--dhrystone", "--drive", value, "--run"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--drive"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+    const CliResult r = RunCli({"--run", "--drive"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "korvanti-cli: --drive needs X[=DIR]\n");
+    EXPECT_TRUE(drive.log.empty());
 }
 
 TEST(Cli, NoArgumentsRunEveryTestThatExists) {
@@ -272,8 +336,10 @@ TEST_F(CliFilesTest, RepeatStoresTheMedianAndPrintsTheSpreadAfterTheReport) {
 }
 
 TEST(Cli, MinTimeScalesTheLoopCountAndSaysByWhichFactor) {
-    // The real clock: 3000 passes of Eight queens take some tens of ms, so
-    // a quarter of a second takes a factor above 1.
+    // The factor is found on the real clock; the fake one makes each score
+    // tell the loop count it ran: 1000 * passes / 10 ms.
+    testing::FakeClock clock;
+    clock.Step(10);
     const CliResult r = RunCli({"--queens", "--min-time", "0.25", "--run"});
     EXPECT_EQ(r.status, 0) << r.err;
     const size_t at = r.out.find("Each score is the median of 1 measurement, each lasting at least 0.25 s:\n");
@@ -282,8 +348,9 @@ TEST(Cli, MinTimeScalesTheLoopCountAndSaysByWhichFactor) {
     int factor = 0;
     unsigned min = 0, median = 0, max = 0;
     ASSERT_EQ(std::sscanf(row.c_str() + 26, "%u %u %u %*f %% %d", &min, &median, &max, &factor), 4) << row;
-    EXPECT_GE(factor, 2);
+    EXPECT_GE(factor, 1);
     EXPECT_EQ(factor & (factor - 1), 0) << "found by doubling";
+    EXPECT_EQ(median, 100u * 3000u * static_cast<unsigned>(factor));
     EXPECT_EQ(min, median);
     EXPECT_EQ(median, max);
     EXPECT_EQ(std::stoul(r.out.substr(r.out.find("Eight queens problem") + 26, 10)), median);

@@ -15,6 +15,7 @@
 
 #include "about_dialog.h"
 #include "drive_probe.h"
+#include "fake_disk_platform.h"
 #include "resource_ids.h"
 #include "result_table.h"
 #include "test_selection.h"
@@ -409,6 +410,30 @@ TEST_F(MainFrameTest, HelpStartsTheViewerAndTellsWhenItCannot) {
     EXPECT_EQ(box.caption, "Korvanti");
     EXPECT_EQ(box.owner, window);
     EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
+    testing::FakeDiskPlatform drives(false);  // errors go to the system's message box
+    drives.openFailsAtPass = 1;               // drive C fails at once, drive Z then succeeds
+    Command(40012);                           // Drive C
+    Command(40035);                           // Drive Z
+    MessageBoxSeen box;
+    EXPECT_TRUE(WatchDialog([&] { Command(40003); }, [&](HWND dialog) { box = ReadMessageBox(dialog); }));
+    EXPECT_EQ(box.caption, "Error opening test file");
+    EXPECT_THAT(box.texts, ElementsAre("Can't open test file"));
+    EXPECT_TRUE(box.stopIcon);
+    EXPECT_EQ(box.owner, nullptr);
+
+    // Nothing of drive C; drive Z's group and block.
+    EXPECT_EQ(resultTable.thisComputer[0].code[0], 'Z');
+    EXPECT_STREQ(resultTable.thisComputer[0].value, "     10240");
+    EXPECT_STREQ(resultTable.thisComputer[6].value, "        20");
+    EXPECT_EQ(resultTable.thisComputer[7].code[0], '\0');
+    EXPECT_STREQ(reportText.line[4], "                             Drive Z        ");
+    EXPECT_STREQ(reportText.line[11], "CPU usage                         20  percent ");
+    const ClientPicture picture(window);
+    EXPECT_TRUE(picture.InkIn(14 * 11, 14 * 12).any());
+    EXPECT_FALSE(picture.InkIn(14 * 12, picture.height()).any());
 }
 
 TEST_F(MainFrameTest, ExitClosesTheWindow) {

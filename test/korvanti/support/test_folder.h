@@ -8,6 +8,12 @@
 #include <iterator>
 #include <string>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace korvanti::testing {
 
 inline std::string ReadWhole(const std::filesystem::path& path) {
@@ -19,12 +25,15 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// "<temp>/<prefix><test name>", empty, for as long as the object lives.
+// "<temp>/<prefix><test name>-<process id>", empty, for as long as the
+// object lives. The process id keeps test runs of other build trees that run
+// at the same time on this machine out of each other's way.
 class TestFolder {
 public:
     explicit TestFolder(const std::string& prefix)
         : path_(std::filesystem::temp_directory_path() /
-                (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+                (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                 std::to_string(ProcessId()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -39,6 +48,14 @@ public:
     std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
 
 private:
+    static long ProcessId() {
+#if defined(_WIN32)
+        return _getpid();
+#else
+        return static_cast<long>(getpid());
+#endif
+    }
+
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,108 @@
+// The disk test's system platform on Linux: O_DIRECT files, so that the page
+// cache serves no transfer, and a page-aligned transfer buffer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "disk_platform.h"
+
+namespace korvanti {
+
+std::string TestFilePath(const char* name) {
+    // "X:name": the drive's folder, or the current folder.
+    if (name[0] != '\0' && name[1] == ':') {
+        const char* folder = DriveFolder(name[0]);
+        return std::string(folder ? folder : ".") + "/" + (name + 2);
+    }
+    return name;
+}
+
+SystemDiskPlatform::~SystemDiskPlatform() { CloseTestFile(); }
+
+void SystemDiskPlatform::Sleep(int32_t ms) {
+    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void* SystemDiskPlatform::ObtainBuffer() {
+    void* buffer = nullptr;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (posix_memalign(&buffer, page > 0 ? static_cast<size_t>(page) : 4096u, disk::kBlockBytes) != 0) {
+        throw std::bad_alloc();
+    }
+    return buffer;
+}
+
+void SystemDiskPlatform::ReleaseBuffer(void* buffer) { std::free(buffer); }
+
+bool SystemDiskPlatform::CreateTestFile(const char* name) {
+    CloseTestFile();
+    path_ = TestFilePath(name);
+    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_DIRECT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EINVAL) {
+            // The file system refuses O_DIRECT, but it may have created the
+            // file before it said so: no test file is left behind.
+            unlink(path_.c_str());
+            Fail(std::string(std::strerror(error)) + ", this file system refuses unbuffered (O_DIRECT) transfers");
+        } else {
+            Fail(std::strerror(error));
+        }
+        return false;
+    }
+    file_ = fd;
+    return true;
+}
+
+int32_t SystemDiskPlatform::Moved(long long moved, int32_t bytes) {
+    if (moved < 0) {
+        Fail(std::strerror(errno));
+        return 0;
+    }
+    if (moved < bytes) {
+        Fail(std::to_string(moved) + " of " + std::to_string(bytes) + " bytes moved");
+    }
+    return static_cast<int32_t>(moved);
+}
+
+int32_t SystemDiskPlatform::Write(const void* buffer, int32_t bytes) {
+    return Moved(write(static_cast<int>(file_), buffer, static_cast<size_t>(bytes)), bytes);
+}
+
+int32_t SystemDiskPlatform::Read(void* buffer, int32_t bytes) {
+    return Moved(read(static_cast<int>(file_), buffer, static_cast<size_t>(bytes)), bytes);
+}
+
+void SystemDiskPlatform::Rewind() {
+    if (lseek(static_cast<int>(file_), 0, SEEK_SET) < 0) {
+        Fail(std::strerror(errno));
+    }
+}
+
+void SystemDiskPlatform::CloseTestFile() {
+    if (file_ >= 0) {
+        close(static_cast<int>(file_));
+        file_ = -1;
+    }
+}
+
+void SystemDiskPlatform::DeleteTestFile(const char* name) { unlink(TestFilePath(name).c_str()); }
+
+void ShowSystemDiskError(const char* text, const char* caption, const char* reason) {
+    if (reason != nullptr && *reason != '\0') {
+        std::fprintf(stderr, "%s: %s (%s)\n", caption, text, reason);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
+}
+
+}  // namespace korvanti

@@ -1,0 +1,115 @@
+// The disk test's system platform on Windows: files created with
+// FILE_FLAG_NO_BUFFERING, so that the file cache serves no transfer, and a
+// transfer buffer from VirtualAlloc, which is page-aligned and so aligned to
+// any sector size.
+#include <windows.h>
+
+#include <new>
+
+#include "disk_platform.h"
+
+namespace korvanti {
+
+namespace {
+
+// The system's text for an error code, without its line break.
+std::string SystemMessage(DWORD code) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                        0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+HANDLE FileOf(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+std::string TestFilePath(const char* name) {
+    // "X:name" with a folder for X: that folder. Otherwise the name as it
+    // stands, which the system resolves in drive X's current folder.
+    if (name[0] != '\0' && name[1] == ':') {
+        if (const char* folder = DriveFolder(name[0])) {
+            return std::string(folder) + "\\" + (name + 2);
+        }
+    }
+    return name;
+}
+
+SystemDiskPlatform::~SystemDiskPlatform() { CloseTestFile(); }
+
+void SystemDiskPlatform::Sleep(int32_t ms) { ::Sleep(static_cast<DWORD>(ms)); }
+
+void* SystemDiskPlatform::ObtainBuffer() {
+    void* buffer = VirtualAlloc(nullptr, disk::kBlockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (buffer == nullptr) {
+        throw std::bad_alloc();
+    }
+    return buffer;
+}
+
+void SystemDiskPlatform::ReleaseBuffer(void* buffer) {
+    if (buffer != nullptr) {
+        VirtualFree(buffer, 0, MEM_RELEASE);
+    }
+}
+
+bool SystemDiskPlatform::CreateTestFile(const char* name) {
+    CloseTestFile();
+    path_ = TestFilePath(name);
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_NO_BUFFERING, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail(SystemMessage(GetLastError()));
+        return false;
+    }
+    file_ = reinterpret_cast<intptr_t>(file);
+    return true;
+}
+
+int32_t SystemDiskPlatform::Moved(long long moved, int32_t bytes) {
+    if (moved < 0) {
+        Fail(SystemMessage(GetLastError()));
+        return 0;
+    }
+    if (moved < bytes) {
+        Fail(std::to_string(moved) + " of " + std::to_string(bytes) + " bytes moved");
+    }
+    return static_cast<int32_t>(moved);
+}
+
+int32_t SystemDiskPlatform::Write(const void* buffer, int32_t bytes) {
+    DWORD moved = 0;
+    const BOOL done = WriteFile(FileOf(file_), buffer, static_cast<DWORD>(bytes), &moved, nullptr);
+    return Moved(done ? static_cast<long long>(moved) : -1, bytes);
+}
+
+int32_t SystemDiskPlatform::Read(void* buffer, int32_t bytes) {
+    DWORD moved = 0;
+    const BOOL done = ReadFile(FileOf(file_), buffer, static_cast<DWORD>(bytes), &moved, nullptr);
+    return Moved(done ? static_cast<long long>(moved) : -1, bytes);
+}
+
+void SystemDiskPlatform::Rewind() {
+    if (SetFilePointer(FileOf(file_), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+        Fail(SystemMessage(GetLastError()));
+    }
+}
+
+void SystemDiskPlatform::CloseTestFile() {
+    if (file_ != -1) {
+        CloseHandle(FileOf(file_));
+        file_ = -1;
+    }
+}
+
+void SystemDiskPlatform::DeleteTestFile(const char* name) { DeleteFileA(TestFilePath(name).c_str()); }
+
+void ShowSystemDiskError(const char* text, const char* caption, const char*) {
+    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace korvanti

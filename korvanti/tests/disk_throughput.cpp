@@ -1,0 +1,187 @@
+// The passes of the Disk throughput test, their timing and the seven results.
+#include "disk_throughput.h"
+
+#include <cstdio>
+
+#include "disk_platform.h"
+#include "milli_clock.h"
+
+namespace korvanti {
+
+namespace {
+
+DiskTestPlatform* installedPlatform = nullptr;
+DiskErrorDisplay installedDisplay = nullptr;
+
+// The pass times of one direction, in ms.
+struct PassTimes {
+    int64_t sum = 0;
+    int32_t min = 2147483647;
+    int32_t max = -2147483647;
+
+    // A pass of 0 ms (faster than the clock's resolution) or less (the clock
+    // set back during it) counts as 1 ms: its rate is then a lower bound,
+    // never a division by zero or a negative figure.
+    void Add(int32_t ms) {
+        const int32_t t = ms < 1 ? 1 : ms;
+        sum += t;
+        if (t < min) {
+            min = t;
+        }
+        if (t > max) {
+            max = t;
+        }
+    }
+    // kB/sec of the fastest, all, and the slowest passes: signed 32-bit
+    // divisions that truncate. The sum is kept in 64 bits, so that passes of
+    // days after a clock jump cannot wrap it.
+    int32_t Best() const { return disk::kRateNumerator / min; }
+    int32_t Average(int32_t passes) const {
+        return static_cast<int32_t>(static_cast<int64_t>(passes) * disk::kRateNumerator / sum);
+    }
+    int32_t Worst() const { return disk::kRateNumerator / max; }
+};
+
+// The transfer buffer, released on every way out of the test.
+class TransferBuffer {
+public:
+    explicit TransferBuffer(DiskTestPlatform& platform) : platform_(platform), data_(platform.ObtainBuffer()) {}
+    ~TransferBuffer() { platform_.ReleaseBuffer(data_); }
+    TransferBuffer(const TransferBuffer&) = delete;
+    TransferBuffer& operator=(const TransferBuffer&) = delete;
+    void* data() const { return data_; }
+
+private:
+    DiskTestPlatform& platform_;
+    void* data_;
+};
+
+// A probe that runs while the object lives: it is stopped on every way out,
+// an exception from the platform included, since a probe left running never
+// ends. Stop() stops it earlier, exactly once.
+class RunningProbe {
+public:
+    explicit RunningProbe(DiskTestPlatform& platform) : platform_(platform) { platform_.StartProbe(); }
+    ~RunningProbe() { Stop(); }
+    RunningProbe(const RunningProbe&) = delete;
+    RunningProbe& operator=(const RunningProbe&) = delete;
+    void Stop() {
+        if (running_) {
+            running_ = false;
+            platform_.StopProbe();
+        }
+    }
+
+private:
+    DiskTestPlatform& platform_;
+    bool running_ = true;
+};
+
+// One direction of a pass: 160 transfers between two stamps. Only the byte
+// count of the last transfer is examined, before the closing stamp. A count
+// short of a whole block fails the pass as no bytes at all would.
+template <typename Transfer>
+bool TimedPhase(Transfer transfer, PassTimes& times) {
+    const MilliClock start = ReadMilliClock();
+    int32_t moved = 0;
+    for (int32_t block = 0; block < disk::kBlocksPerPass; ++block) {
+        moved = transfer();
+    }
+    if (moved != disk::kBlockBytes) {
+        return false;
+    }
+    const MilliClock end = ReadMilliClock();
+    times.Add(ElapsedMs(start, end));
+    return true;
+}
+
+// One pass: create, write, rewind, read, close, delete. Returns the failure,
+// or nullptr when the pass is complete. A failed write or read closes and
+// deletes the test file, so that no test file is left behind.
+const disk::Failure* RunPass(DiskTestPlatform& platform, const char* name, void* buffer, PassTimes& write,
+                             PassTimes& read) {
+    if (!platform.CreateTestFile(name)) {
+        return &disk::kOpenFailure;
+    }
+    const disk::Failure* failure = nullptr;
+    if (!TimedPhase([&] { return platform.Write(buffer, disk::kBlockBytes); }, write)) {
+        failure = &disk::kWriteFailure;
+    } else {
+        platform.Rewind();
+        if (!TimedPhase([&] { return platform.Read(buffer, disk::kBlockBytes); }, read)) {
+            failure = &disk::kReadFailure;
+        }
+    }
+    platform.CloseTestFile();
+    platform.DeleteTestFile(name);
+    return failure;
+}
+
+}  // namespace
+
+int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results) {
+    if (passes < 1) {
+        passes = 1;
+    }
+    TransferBuffer buffer(platform);
+    PassTimes write;
+    PassTimes read;
+
+    platform.Sleep(disk::kSettleMs);
+    // The quiet baseline: the probe's mean sample time while this thread sleeps.
+    double baseline = 0.0;
+    {
+        RunningProbe quiet(platform);
+        platform.Sleep(disk::kBaselineMs);
+        quiet.Stop();
+        platform.Sleep(disk::kProbeStopMs);
+        baseline = platform.ProbeAverageMs();
+    }
+
+    char name[256];
+    std::snprintf(name, sizeof name, disk::kFileNameTemplate, drive);
+
+    results.cpuUsage = 0;
+    RunningProbe busy(platform);
+    for (int32_t pass = 0; pass < passes; ++pass) {
+        if (const disk::Failure* failure = RunPass(platform, name, buffer.data(), write, read)) {
+            const std::string reason = platform.LastError();
+            (installedDisplay ? installedDisplay : &ShowSystemDiskError)(failure->text, failure->caption,
+                                                                         reason.c_str());
+            busy.Stop();
+            return -1;
+        }
+    }
+    busy.Stop();
+    platform.Sleep(disk::kProbeStopMs);
+
+    // An average of 0 (no sample finished during the passes) makes the
+    // quotient infinite or not a number, and trunc32 gives 0 for both.
+    results.cpuUsage = trunc32(100.0 - (baseline / platform.ProbeAverageMs()) * 100.0);
+    results.readMax = read.Best();
+    results.readAverage = read.Average(passes);
+    results.readMin = read.Worst();
+    results.writeMax = write.Best();
+    results.writeAverage = write.Average(passes);
+    results.writeMin = write.Worst();
+    return 0;
+}
+
+int RunDiskThroughput(char drive, int32_t passes, DiskResults& results) {
+    DiskTestPlatform& platform = installedPlatform ? *installedPlatform : TheSystemDiskPlatform();
+    return RunDiskThroughputOn(platform, drive, passes, results);
+}
+
+DiskTestPlatform* SetDiskTestPlatform(DiskTestPlatform* platform) {
+    DiskTestPlatform* previous = installedPlatform;
+    installedPlatform = platform;
+    return previous;
+}
+
+DiskErrorDisplay SetDiskErrorDisplay(DiskErrorDisplay display) {
+    DiskErrorDisplay previous = installedDisplay;
+    installedDisplay = display;
+    return previous;
+}
+
+}  // namespace korvanti

@@ -1,0 +1,94 @@
+// Disk throughput: writes and reads back a 5,120 kB test file on one drive,
+// without the system's file cache, pass after pass, and reports the best,
+// average and worst rate of each direction in kB/sec, with the share of
+// processor time the transfers took (measured by the CPU idle probe). The
+// test behind the items "Drive C" to "Drive Z".
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace korvanti {
+
+// The seven results, in the order in which the run driver stores them.
+struct DiskResults {
+    int32_t readMax;       // kB/sec of the fastest read pass
+    int32_t readAverage;   // kB/sec over all read passes together
+    int32_t readMin;       // kB/sec of the slowest read pass
+    int32_t writeMax;
+    int32_t writeAverage;
+    int32_t writeMin;
+    int32_t cpuUsage;      // percent; negative when the probe ran faster than at rest
+};
+
+namespace disk {
+constexpr const char* kFileNameTemplate = "%c:DiskTest.Dat";  // in the drive's current folder
+constexpr int32_t kBlockBytes = 32768;
+constexpr int32_t kBlocksPerPass = 160;                 // 5,242,880 bytes (5,120 kB) a pass
+constexpr int32_t kRateNumerator = 5120000;             // 5,120 kB x 1000 ms/s
+constexpr int32_t kSettleMs = 3000;                     // before anything
+constexpr int32_t kBaselineMs = 6000;                   // the quiet probe
+constexpr int32_t kProbeStopMs = 2000;                  // after stopping a probe
+
+// The message boxes of the three failures.
+struct Failure {
+    const char* text;
+    const char* caption;
+};
+constexpr Failure kOpenFailure = {"Can't open test file", "Error opening test file"};
+constexpr Failure kWriteFailure = {"Can't write test file", "Error writing to test file"};
+constexpr Failure kReadFailure = {"Can't read test file", "Error reading to test file"};
+}  // namespace disk
+
+// What the disk test needs of the system: its pauses, the CPU idle probe, a
+// transfer buffer and one test file at a time.
+class DiskTestPlatform {
+public:
+    virtual ~DiskTestPlatform() = default;
+
+    virtual void Sleep(int32_t ms) = 0;
+
+    virtual void StartProbe() = 0;
+    virtual void StopProbe() = 0;
+    virtual double ProbeAverageMs() = 0;
+
+    // kBlockBytes aligned as unbuffered transfers need. Throws std::bad_alloc
+    // when the memory cannot be had.
+    virtual void* ObtainBuffer() = 0;
+    virtual void ReleaseBuffer(void* buffer) = 0;
+
+    // Creates `name` for reading and writing, replacing any file of that
+    // name, shared with nobody, and unbuffered: every transfer goes to and
+    // from the device, never the file cache. False when it cannot be created.
+    virtual bool CreateTestFile(const char* name) = 0;
+    // Transfers `bytes` at the current position; returns the bytes moved
+    // (0 on failure).
+    virtual int32_t Write(const void* buffer, int32_t bytes) = 0;
+    virtual int32_t Read(void* buffer, int32_t bytes) = 0;
+    virtual void Rewind() = 0;
+    virtual void CloseTestFile() = 0;
+    virtual void DeleteTestFile(const char* name) = 0;
+
+    // The system's reason for the latest failed file operation, for the
+    // console ("" when it has none).
+    virtual std::string LastError() const = 0;
+};
+
+// Where the test's error messages go: a message box with the stop icon,
+// owned by no window, in the window program; one line on stderr natively.
+// `reason` is the system's own (may be empty); the box does not show it.
+using DiskErrorDisplay = void (*)(const char* text, const char* caption, const char* reason);
+
+// Runs the test for `drive` ('C'..'Z') with `passes` passes (at least one)
+// on the program's platform. Returns 0 with all seven results set, or -1
+// after the error message, with cpuUsage 0 and the other results untouched.
+int RunDiskThroughput(char drive, int32_t passes, DiskResults& results);
+
+// The same on a given platform.
+int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results);
+
+// Seams: replace the platform RunDiskThroughput uses, and where its errors
+// are shown. nullptr restores the system's. Each returns the previous one.
+DiskTestPlatform* SetDiskTestPlatform(DiskTestPlatform* platform);
+DiskErrorDisplay SetDiskErrorDisplay(DiskErrorDisplay display);
+
+}  // namespace korvanti

@@ -1,0 +1,229 @@
+// The disk test on the real system, with its pauses shortened: the test file
+// is created unbuffered, transferred, and deleted, also when a pass fails.
+#include "disk_platform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cpu_idle_probe.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace korvanti {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+#if !defined(_WIN32)
+// Whether a descriptor of this process has `path` open with O_DIRECT.
+bool OpenWithoutCache(const fs::path& path) {
+    const fs::path wanted = fs::canonical(path);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) != wanted) {
+            continue;
+        }
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        while (info >> key) {
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                return (std::stoul(octal, nullptr, 8) & O_DIRECT) != 0;
+            }
+        }
+    }
+    return false;
+}
+#endif
+
+// The system platform with its pauses 20 times shorter, noting what the test
+// file looks like at each step.
+class ObservedPlatform : public SystemDiskPlatform {
+public:
+    int failLastReadAtPass = 0;
+    std::vector<std::string> seen;
+
+    void Sleep(int32_t ms) override { SystemDiskPlatform::Sleep(ms / 20); }
+    void* ObtainBuffer() override {
+        void* buffer = SystemDiskPlatform::ObtainBuffer();
+        seen.push_back(reinterpret_cast<uintptr_t>(buffer) % 4096 == 0 ? "buffer page-aligned" : "buffer unaligned");
+        return buffer;
+    }
+    bool CreateTestFile(const char* name) override {
+        ++pass_;
+        path_ = TestFilePath(name);
+        const bool created = SystemDiskPlatform::CreateTestFile(name);
+        if (created && pass_ == 1) {
+            seen.push_back("created, " + std::to_string(fs::file_size(path_)) + " bytes");
+#if defined(_WIN32)
+            // Shared with nobody: a second open of the file is refused.
+            HANDLE second = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+            seen.push_back(second == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION
+                               ? "not shared"
+                               : "shared");
+            if (second != INVALID_HANDLE_VALUE) {
+                CloseHandle(second);
+            }
+#else
+            seen.push_back(OpenWithoutCache(path_) ? "unbuffered" : "buffered");
+#endif
+        }
+        return created;
+    }
+    void Rewind() override {
+        if (pass_ == 1) {
+            seen.push_back("written, " + std::to_string(fs::file_size(path_)) + " bytes");
+        }
+        SystemDiskPlatform::Rewind();
+    }
+    int32_t Read(void* buffer, int32_t bytes) override {
+        const int32_t moved = SystemDiskPlatform::Read(buffer, bytes);
+        reads_ = moved > 0 ? reads_ + 1 : reads_;
+        return pass_ == failLastReadAtPass && reads_ % 160 == 0 ? 0 : moved;
+    }
+    void DeleteTestFile(const char* name) override {
+        SystemDiskPlatform::DeleteTestFile(name);
+        if (fs::exists(path_)) {
+            seen.push_back("left behind");
+        }
+    }
+
+private:
+    int pass_ = 0;
+    int reads_ = 0;
+    std::string path_;
+};
+
+std::vector<std::string> errors;
+void CaptureError(const char* text, const char* caption, const char* reason) {
+    errors.push_back(std::string(caption) + "|" + text + "|" + reason);
+}
+
+class SystemDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errors.clear();
+        previousDisplay_ = SetDiskErrorDisplay(&CaptureError);
+#if defined(_WIN32)
+        // The drive the test runs on, with no folder of its own: the file is
+        // "X:DiskTest.Dat" in that drive's current folder, this one.
+        char folder[MAX_PATH] = {};
+        GetCurrentDirectoryA(sizeof folder, folder);
+        drive = folder[0];
+        SetDriveFolder(drive, nullptr);
+        testFolder = fs::current_path();
+#else
+        // A folder of its own in the build tree, a real disk; one per test,
+        // since the tests may run side by side in processes of their own.
+        drive = 'C';
+        testFolder = fs::absolute(std::string("disk-test-folder-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(testFolder);
+        fs::create_directories(testFolder);
+        SetDriveFolder(drive, testFolder.string().c_str());
+#endif
+    }
+    void TearDown() override {
+        // The pauses are short here: the last probe may still be finishing
+        // its sample, and other tests install clocks of their own.
+        WaitForCpuIdleProbe();
+        SetDiskErrorDisplay(previousDisplay_);
+        SetDriveFolder(drive, nullptr);
+        SetDriveFolder('Q', nullptr);
+#if !defined(_WIN32)
+        std::error_code ignored;
+        fs::remove_all(testFolder, ignored);
+#endif
+    }
+
+    char drive = 'C';
+    fs::path testFolder;
+
+private:
+    DiskErrorDisplay previousDisplay_ = nullptr;
+};
+
+TEST_F(SystemDisk, PassesCreateTransferAndDeleteTheTestFile) {
+    ObservedPlatform platform;
+    DiskResults results{};
+    ASSERT_EQ(RunDiskThroughputOn(platform, drive, 3, results), 0) << ::testing::PrintToString(errors);
+#if defined(_WIN32)
+    const char* const openedAs = "not shared";
+#else
+    const char* const openedAs = "unbuffered";
+#endif
+    EXPECT_THAT(platform.seen,
+                ElementsAre("buffer page-aligned", "created, 0 bytes", openedAs, "written, 5242880 bytes"));
+    EXPECT_FALSE(fs::exists(testFolder / "DiskTest.Dat"));
+    for (int32_t rate : {results.readMax, results.readAverage, results.readMin, results.writeMax,
+                         results.writeAverage, results.writeMin}) {
+        EXPECT_GT(rate, 0);
+    }
+    EXPECT_LE(results.readMin, results.readAverage);
+    EXPECT_LE(results.readAverage, results.readMax);
+    EXPECT_LE(results.writeMin, results.writeAverage);
+    EXPECT_LE(results.writeAverage, results.writeMax);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SystemDisk, AFailedReadDeletesTheTestFile) {
+    ObservedPlatform platform;
+    platform.failLastReadAtPass = 2;
+    DiskResults results{};
+    EXPECT_EQ(RunDiskThroughputOn(platform, drive, 3, results), -1);
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("Error reading to test file|Can't read test file|")));
+    EXPECT_FALSE(fs::exists(testFolder / "DiskTest.Dat"));
+    EXPECT_THAT(platform.seen, ::testing::Not(::testing::Contains("left behind")));
+}
+
+TEST_F(SystemDisk, AFolderThatCannotBeWrittenGetsTheOpenMessageWithTheSystemsReason) {
+    std::vector<std::string> folders = {"no-such-folder"};
+#if !defined(_WIN32)
+    folders.push_back("/proc");  // refuses new files, even to root
+#endif
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        errors.clear();
+        SetDriveFolder('Q', folder.c_str());
+        ObservedPlatform platform;
+        DiskResults results{};
+        results.cpuUsage = 7;
+        EXPECT_EQ(RunDiskThroughputOn(platform, 'Q', 2, results), -1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], HasSubstr("Error opening test file|Can't open test file|" + folder));
+        EXPECT_GT(errors[0].size(), ("Error opening test file|Can't open test file|" + folder + ": ").size());
+        EXPECT_EQ(results.cpuUsage, 0);
+    }
+}
+
+TEST(DriveFolders, MapLettersToFoldersAndBack) {
+    SetDriveFolder('d', "/mnt/data");
+    EXPECT_STREQ(DriveFolder('D'), "/mnt/data");
+#if defined(_WIN32)
+    EXPECT_EQ(TestFilePath("D:DiskTest.Dat"), "/mnt/data\\DiskTest.Dat");
+    EXPECT_EQ(TestFilePath("E:DiskTest.Dat"), "E:DiskTest.Dat");  // the drive's own current folder
+#else
+    EXPECT_EQ(TestFilePath("D:DiskTest.Dat"), "/mnt/data/DiskTest.Dat");
+    EXPECT_EQ(TestFilePath("E:DiskTest.Dat"), "./DiskTest.Dat");  // the current folder
+#endif
+    SetDriveFolder('D', nullptr);
+    EXPECT_EQ(DriveFolder('D'), nullptr);
+}
+
+}  // namespace
+}  // namespace korvanti

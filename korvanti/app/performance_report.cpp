@@ -173,4 +173,11 @@ const char* TestLineLabel(char code) {
     return nullptr;
 }
 
+std::string TestName(char code) {
+    const char* label = TestLineLabel(code);
+    std::string name = label != nullptr ? label : "";
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 }  // namespace korvanti

@@ -24,16 +24,6 @@ namespace korvanti {
 
 namespace {
 
-// The label of a test's report line without its padding.
-std::string TestName(char code) {
-    const char* label = TestLineLabel(code);
-    std::string name = label != nullptr ? label : "";
-    while (!name.empty() && name.back() == ' ') {
-        name.pop_back();
-    }
-    return name;
-}
-
 // Which test a run is measuring, on one line of stderr that each step
 // overwrites; only when stderr is a terminal, so that logs stay clean.
 class ConsoleProgress : public MeasureProgress {

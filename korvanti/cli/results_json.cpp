@@ -77,16 +77,6 @@ void WriteSide(JsonWriter& json, const char* name, const ResultCell (&cells)[kCe
     json.EndObject();
 }
 
-// The label of a test's report line without its padding.
-std::string TestName(char code) {
-    const char* label = TestLineLabel(code);
-    std::string name = label != nullptr ? label : "";
-    while (!name.empty() && name.back() == ' ') {
-        name.pop_back();
-    }
-    return name;
-}
-
 void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
     json.Key("run");
     if (!measure.started()) {

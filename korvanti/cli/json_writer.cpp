@@ -115,20 +115,30 @@ void JsonWriter::Number(uint64_t value) {
 }
 
 void JsonWriter::Number(double value, int decimals) {
+    // Room for the largest double written out in full.
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.*f", decimals < 0 ? 0 : decimals > 17 ? 17 : decimals, value);
+    Decimal(value, digits);
+}
+
+void JsonWriter::Number(double value) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.15g", value);
+    Decimal(value, digits);
+}
+
+void JsonWriter::Decimal(double value, char* digits) {
     if (!std::isfinite(value)) {
         Null();
         return;
     }
-    Separate();
-    // Room for the largest double written out in full.
-    char digits[400];
-    std::snprintf(digits, sizeof digits, "%.*f", decimals < 0 ? 0 : decimals > 17 ? 17 : decimals, value);
     // The decimal point is '.' whatever the locale says.
     for (char* c = digits; *c != '\0'; ++c) {
         if (*c == ',') {
             *c = '.';
         }
     }
+    Separate();
     text_ += digits;
 }
 

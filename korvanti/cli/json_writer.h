@@ -37,6 +37,8 @@ public:
     // Up to `decimals` digits after the point; a value that is not finite
     // (which JSON cannot hold) is written as null.
     void Number(double value, int decimals);
+    // In 15 significant digits, as short as they allow ("0.05", "1e-05").
+    void Number(double value);
     void Bool(bool value);
     void Null();
 
@@ -54,6 +56,8 @@ private:
     // Starts a value: the separator and, for a key's value, nothing more.
     void Separate();
     void NewLine();
+    // A number formatted as `digits`, or null when `value` is not finite.
+    void Decimal(double value, char* digits);
 
     std::string text_;
     std::vector<Open> open_;

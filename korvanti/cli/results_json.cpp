@@ -85,7 +85,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
     }
     json.BeginObject();
     json.Key("minTime");
-    json.Number(measure.settings().minSeconds, 3);
+    json.Number(measure.settings().minSeconds);
     json.Key("repeat");
     json.Number(static_cast<int32_t>(measure.settings().repeat));
     json.Key("tests");

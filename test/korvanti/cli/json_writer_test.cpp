@@ -62,6 +62,13 @@ TEST(JsonWriter, NestedContainersOnLinesAndInline) {
     json.EndArray();
     json.Key("x");
     json.Number(1.5, 2);
+    json.Key("g");
+    json.BeginArray(JsonWriter::kInline);
+    json.Number(0.05);
+    json.Number(1.0);
+    json.Number(1e-05);
+    json.Number(-std::numeric_limits<double>::infinity());
+    json.EndArray();
     json.Key("nan");
     json.Number(std::numeric_limits<double>::quiet_NaN(), 2);
     json.Key("inf");
@@ -78,6 +85,7 @@ TEST(JsonWriter, NestedContainersOnLinesAndInline) {
               "  \"empty\": {},\n"
               "  \"none\": [],\n"
               "  \"x\": 1.50,\n"
+              "  \"g\": [0.05, 1, 1e-05, null],\n"
               "  \"nan\": null,\n"
               "  \"inf\": null,\n"
               "  ");

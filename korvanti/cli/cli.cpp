@@ -1,7 +1,6 @@
 #include "cli.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +14,8 @@
 #include "repeated_measure.h"
 #include "result_table.h"
 #include "results_json.h"
-#include "system_facts.h"
 #include "run_driver.h"
+#include "system_facts.h"
 #include "test_selection.h"
 #include "text_export.h"
 
@@ -42,8 +41,6 @@ public:
             shown_ = 0;
         }
     }
-
-private:
     void Show(const std::string& text) {
         if (!enabled_) {
             return;
@@ -57,6 +54,7 @@ private:
         shown_ = line.size();
     }
 
+private:
     std::ostream& err_;
     bool enabled_;
     size_t shown_ = 0;
@@ -226,10 +224,23 @@ void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* r
     diskErrorConsole->ShowError(line.c_str());
 }
 
+// The program's disk test, announced on the progress line.
+ConsoleProgress* diskProgress = nullptr;
+int RunDiskWithProgress(char drive, int32_t loops, DiskResults& results) {
+    diskProgress->Show(std::string("Drive ") + drive + ": disk test");
+    return ProgramRunTable().disk(drive, loops, results);
+}
+
 // Runs the ticked tests, measured as the settings so far say.
 void Run(Context& context) {
     context.measure.Start(context.settings, &context.progress);
-    RunCheckedTests(testSelection, resultTable, reportText, context.view, ProgramRunTable(), &context.measure);
+    RunTable runTable = ProgramRunTable();
+    if (runTable.disk != nullptr) {
+        runTable.disk = RunDiskWithProgress;
+    }
+    diskProgress = &context.progress;
+    RunCheckedTests(testSelection, resultTable, reportText, context.view, runTable, &context.measure);
+    diskProgress = nullptr;
     context.progress.Clear();
 }
 

@@ -159,6 +159,15 @@ TEST(Cli, DriveRunPrintsTheDriveBlock) {
     EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes
 }
 
+TEST(Cli, DiskPassesAreNeitherScaledNorRepeatedAndTheDriveShowsInTheProgress) {
+    testing::FakeDiskPlatform drive;
+    const CliResult r = RunCli({"--drive", "c", "--min-time", "0.5", "--repeat", "3", "--run"}, true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes, once
+    EXPECT_NE(r.err.find("\rkorvanti-cli: Drive C: disk test"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Write min                       5120  kB/sec \n"), std::string::npos) << r.out;
+}
+
 TEST(Cli, DriveTakesAFolderAndLongTestsDoubleItsPasses) {
     testing::FakeDiskPlatform drive;
     drive.passesAverage = 19.0;

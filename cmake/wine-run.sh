@@ -5,7 +5,10 @@
 set -euo pipefail
 prefix=$(realpath -m "$1"); shift
 export WINEPREFIX=$prefix
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer prompts; and no menu builder, which would copy
+# every shortcut a program saves in the Start menu or on the desktop into the
+# host's own menus and desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEDEBUG=-all
 export WINEARCH=win64
 

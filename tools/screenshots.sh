@@ -4,7 +4,8 @@
 # runs them, and saves the main window and the About box as PNG files; then
 # ticks drive C as well and saves the window with the drive's block; then
 # the description dialog filled in, the report compared with another
-# computer's result file, and both descriptions side by side. Then qulevel's
+# computer's result file, and both descriptions side by side; then torvinst's
+# dialog as it opens and half way through an installation. Then qulevel's
 # window, once on a display of 24 bits per pixel (the check box) and once on
 # one of 8 (the instructions).
 # Usage: tools/screenshots.sh [OUTPUT-DIR]   (default: docs/)
@@ -16,7 +17,7 @@ if [ -z "${KORVANTI_SHOTS_IN_XVFB:-}" ]; then
   cd "$root"
   tools/install-deps.sh
   cmake --preset win64 >/dev/null
-  cmake --build --preset win64 --target korvanti korvanti-shot-driver qulevel
+  cmake --build --preset win64 --target korvanti korvanti-shot-driver torvinst-shot-driver qulevel
   mkdir -p "$out"
   KORVANTI_SHOTS_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out"
   KORVANTI_SHOTS_IN_XVFB=qulevel xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" qulevel-level.png
@@ -89,4 +90,31 @@ sleep 1
 shot "$frame" "$out/korvanti-descriptions.png"
 run "$driver" close
 wait "$korvanti"
+WINEPREFIX=$prefix wineserver -w 2>/dev/null || WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+
+# torvinst: the driver shows the dialog and prints its frame, installs once
+# "go1" exists, and stops half way (printing the frame again) until "go2" does.
+shots=$(mktemp -d)
+(cd "$shots" && run "$build/tools/screenshots/torvinst-shot-driver.exe" >"$shots/frames") &
+installer=$!
+frame_number() { # N: the N-th frame the driver printed, once it is there
+  local line
+  for _ in $(seq 600); do
+    line=$(sed -n "${1}p" "$shots/frames" | tr -d '\r')
+    if [ -n "$line" ]; then echo "$line"; return 0; fi
+    sleep 0.1
+  done
+  echo "torvinst-shot-driver printed no frame $1" >&2
+  return 1
+}
+frame=$(frame_number 1)
+sleep 1
+shot "$frame" "$out/torvinst-dialog.png"
+touch "$shots/go1"
+frame=$(frame_number 2)
+sleep 1
+shot "$frame" "$out/torvinst-installing.png"
+touch "$shots/go2"
+wait "$installer"
+rm -rf "$shots"
 WINEPREFIX=$prefix wineserver -w 2>/dev/null || WINEPREFIX=$prefix /usr/lib/wine/wineserver -w

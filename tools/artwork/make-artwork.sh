@@ -3,12 +3,14 @@
 # korvanti/resources/: the stopwatch icon (32 x 32, 16 colours), the chip
 # picture of the About box (260 x 184, 256 colours) and its title picture
 # (184 x 89, 256 colours), and the picture of the description dialog
-# (107 x 84, 256 colours). The same ImageMagick and DejaVu fonts give the same
+# (107 x 84, 256 colours). torvinst's icon (32 x 32 and 16 x 16, 16 colours)
+# goes into torvinst/resources/. The same ImageMagick and DejaVu fonts give the same
 # bytes; the results are committed, so a build needs neither.
 # Usage: tools/artwork/make-artwork.sh [OUTPUT-DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/../../korvanti/resources}
+torvinst_out=${1:-$here/../../torvinst/resources}
 convert=/usr/bin/convert   # ImageMagick itself, not a stand-in earlier on PATH
 year=2026
 sans=DejaVu-Sans
@@ -78,3 +80,20 @@ done
   -fill '#2b2b2b' -stroke none -draw 'rectangle 89,10 98,20 rectangle 89,26 98,36 rectangle 89,42 98,52 rectangle 89,58 98,68' \
   -fill '#d4a72c' -draw 'rectangle 101,10 104,74' \
   +dither -colors 256 -type Palette -compress None "BMP3:$out/disk.bmp"
+
+# torvinst's icon: an open cardboard box with a blue arrow going in, at 32 x 32
+# and at 16 x 16, in one icon file.
+"$convert" -size 32x32 xc:none +antialias \
+  -fill '#c08040' -stroke '#000000' -draw 'polygon 3,12 16,17 16,30 3,25' \
+  -fill '#e0a060' -stroke '#000000' -draw 'polygon 16,17 29,12 29,25 16,30' \
+  -fill '#f0c080' -stroke '#000000' -draw 'polygon 3,12 16,7 29,12 16,17' \
+  -fill '#0000ff' -stroke '#000080' -draw 'polygon 13,1 19,1 19,8 23,8 16,15 9,8 13,8' \
+  -colors 16 +dither "$tmp/installer32.png"
+"$convert" -size 16x16 xc:none +antialias \
+  -fill '#c08040' -stroke '#000000' -draw 'polygon 1,6 8,9 8,15 1,12' \
+  -fill '#e0a060' -stroke '#000000' -draw 'polygon 8,9 14,6 14,12 8,15' \
+  -fill '#f0c080' -stroke '#000000' -draw 'polygon 1,6 8,3 14,6 8,9' \
+  -fill '#0000ff' -stroke '#000080' -draw 'polygon 6,0 9,0 9,3 11,3 7,7 4,3 6,3' \
+  -colors 16 +dither "$tmp/installer16.png"
+"$convert" "$tmp/installer32.png" "$tmp/installer16.png" -type PaletteAlpha -colors 16 +dither \
+  "$torvinst_out/installer.ico"

@@ -50,8 +50,11 @@ uint32_t MemberDecoder::readBits(uint32_t n) {
 
 // Canonical Huffman decoder: codes up to tableBits long resolve with one
 // lookup; longer ones continue from their table slot through the tree links.
-// Lengths are at most 16 (the readers reject longer ones).
-void MemberDecoder::buildTable(uint32_t count, const uint8_t* lengths, uint32_t tableBits, uint32_t* table) {
+// Lengths are at most 16 (the readers reject longer ones). `nodesEnd`
+// receives the end of the nodes this build made; a failed build keeps the
+// previous table, its links and its end.
+void MemberDecoder::buildTable(uint32_t count, const uint8_t* lengths, uint32_t tableBits, uint32_t* table,
+                               uint32_t& nodesEnd) {
     uint32_t tally[17] = {};
     uint32_t start[18] = {};
     uint32_t weight[17] = {};
@@ -90,6 +93,7 @@ void MemberDecoder::buildTable(uint32_t count, const uint8_t* lengths, uint32_t 
                 if (*slot == 0) {
                     if (nextNode >= kNodeCount) {
                         failed_ = true;
+                        nodesEnd = nextNode;
                         return;
                     }
                     left_[nextNode] = 0;
@@ -103,6 +107,7 @@ void MemberDecoder::buildTable(uint32_t count, const uint8_t* lengths, uint32_t 
         }
         start[len] = end;
     }
+    nodesEnd = nextNode;
 }
 
 // Reads the code lengths of the length code (19, 5, 3) or of the distance
@@ -110,13 +115,12 @@ void MemberDecoder::buildTable(uint32_t count, const uint8_t* lengths, uint32_t 
 void MemberDecoder::readAuxLengths(uint32_t count, uint32_t countBits, uint32_t zeroRunAfter) {
     const uint32_t n = readBits(countBits);
     if (n == 0) {
+        // Every code decodes to v. A v outside the alphabet is a node that this
+        // table never built: harmless until a code of this kind is decoded.
         const uint32_t v = readBits(countBits);
         for (uint32_t i = 0; i < count; ++i) auxLengths_[i] = 0;
-        if (v >= count) {
-            failed_ = true;
-            return;
-        }
         for (uint32_t& entry : auxTable_) entry = v;
+        auxNodesEnd_ = 0;
         return;
     }
     if (n > count) {
@@ -141,19 +145,17 @@ void MemberDecoder::readAuxLengths(uint32_t count, uint32_t countBits, uint32_t 
         }
     }
     for (; i < count; ++i) auxLengths_[i] = 0;
-    buildTable(count, auxLengths_, kAuxTableBits, auxTable_);
+    buildTable(count, auxLengths_, kAuxTableBits, auxTable_, auxNodesEnd_);
 }
 
 void MemberDecoder::readSymbolLengths() {
     const uint32_t n = readBits(9);
     if (n == 0) {
+        // As for the aux codes: a v of 510 or 511 fails only when decoded.
         const uint32_t v = readBits(9);
         for (uint8_t& len : symbolLengths_) len = 0;
-        if (v >= kSymbolCount) {
-            failed_ = true;
-            return;
-        }
         for (uint32_t& entry : symbolTable_) entry = v;
+        symbolNodesEnd_ = 0;
         return;
     }
     if (n > kSymbolCount) {
@@ -163,7 +165,7 @@ void MemberDecoder::readSymbolLengths() {
     uint32_t i = 0;
     while (i < n) {
         uint32_t x = auxTable_[lookAhead_ >> 8];
-        if (x >= kLengthCodeCount) x = walkTree(x, 1u << 7, kLengthCodeCount);
+        if (x >= kLengthCodeCount) x = walkTree(x, 1u << 7, kLengthCodeCount, auxNodesEnd_);
         shiftBits(auxLengths_[x]);
         if (x <= 2) {
             uint32_t run = 1;
@@ -179,15 +181,16 @@ void MemberDecoder::readSymbolLengths() {
         }
     }
     for (; i < kSymbolCount; ++i) symbolLengths_[i] = 0;
-    buildTable(kSymbolCount, symbolLengths_, kSymbolTableBits, symbolTable_);
+    buildTable(kSymbolCount, symbolLengths_, kSymbolTableBits, symbolTable_, symbolNodesEnd_);
 }
 
 // Follows the tree links from `node`, one look-ahead bit per step starting at
-// `mask`. A walk that runs out of look-ahead bits or leaves the links (only
-// possible in a damaged stream) fails the member and yields symbol 0.
-uint32_t MemberDecoder::walkTree(uint32_t node, uint32_t mask, uint32_t alphabet) {
+// `mask`. A walk that runs out of look-ahead bits or reaches a node that the
+// table's latest build did not make (only possible in a damaged stream)
+// fails the member and yields symbol 0.
+uint32_t MemberDecoder::walkTree(uint32_t node, uint32_t mask, uint32_t alphabet, uint32_t nodesEnd) {
     while (node >= alphabet) {
-        if (mask == 0 || node >= kNodeCount) {
+        if (mask == 0 || node >= nodesEnd) {
             failed_ = true;
             return 0;
         }
@@ -208,14 +211,14 @@ uint32_t MemberDecoder::decodeSymbol() {
     // of the member. Counting down wraps instead of overflowing.
     blockRemaining_ = static_cast<int32_t>(static_cast<uint32_t>(blockRemaining_) - 1u);
     uint32_t j = symbolTable_[lookAhead_ >> 4];
-    if (j >= kSymbolCount) j = walkTree(j, 1u << 3, kSymbolCount);
+    if (j >= kSymbolCount) j = walkTree(j, 1u << 3, kSymbolCount, symbolNodesEnd_);
     shiftBits(symbolLengths_[j]);
     return j;
 }
 
 uint32_t MemberDecoder::decodeDistance() {
     uint32_t j = auxTable_[lookAhead_ >> 8];
-    if (j >= kDistanceCount) j = walkTree(j, 1u << 7, kDistanceCount);
+    if (j >= kDistanceCount) j = walkTree(j, 1u << 7, kDistanceCount, auxNodesEnd_);
     shiftBits(auxLengths_[j]);
     if (j != 0) j = (1u << (j - 1)) + readBits(j - 1);
     return j;

@@ -27,10 +27,10 @@ private:
     void startMember(const uint8_t* input, uint32_t inputSize);
     void shiftBits(uint32_t n);
     uint32_t readBits(uint32_t n);
-    void buildTable(uint32_t count, const uint8_t* lengths, uint32_t tableBits, uint32_t* table);
+    void buildTable(uint32_t count, const uint8_t* lengths, uint32_t tableBits, uint32_t* table, uint32_t& nodesEnd);
     void readAuxLengths(uint32_t count, uint32_t countBits, uint32_t zeroRunAfter);
     void readSymbolLengths();
-    uint32_t walkTree(uint32_t node, uint32_t mask, uint32_t alphabet);
+    uint32_t walkTree(uint32_t node, uint32_t mask, uint32_t alphabet, uint32_t nodesEnd);
     uint32_t decodeSymbol();
     uint32_t decodeDistance();
     void decodeChunk(uint32_t count);
@@ -56,6 +56,10 @@ private:
     uint32_t auxTable_[1u << kAuxTableBits] = {};
     uint32_t left_[kNodeCount] = {};
     uint32_t right_[kNodeCount] = {};
+    // Tree nodes of each table's latest build run from its alphabet size up
+    // to these ends; a table filled with one value built none.
+    uint32_t symbolNodesEnd_ = 0;
+    uint32_t auxNodesEnd_ = 0;
 
     // Output chunk and dictionary; keeps the last bytes of the previous member.
     uint8_t window_[kWindowSize] = {};

@@ -1,6 +1,6 @@
-// The installer's process-wide state, as far as package extraction uses it.
-// The install dialog owns the record; extraction reads the folder and the
-// temporary file's name and reports its progress through it.
+// The installer's process-wide state: one record, zero at start, that the
+// install dialog owns and package extraction shares. Extraction reads the
+// folder and the temporary file's name and reports its progress through it.
 #pragma once
 #include <cstdint>
 
@@ -10,11 +10,15 @@ namespace torvinst {
 constexpr uint32_t kPathSize = 260;
 
 struct InstallState {
-    char targetFolder[kPathSize];       // install folder; a backslash is appended before use
+    char targetFolder[kPathSize];       // install folder; ends in a backslash once Install is pressed
     char tempFileName[kPathSize];       // "~TrvlTmp.aji" while the temporary package exists
     char currentMemberName[kPathSize];  // member being written, for the progress pane
+    bool desktopIcon;                   // "Add icon to desktop" was ticked when Install was pressed
     bool cancelled;                     // Cancel was pressed: extraction stops before the next member
+    bool installing;                    // Install was pressed: the progress pane shows the bar
+    bool skipReadmeOffer;               // the final read-me question is not asked
     uint32_t progressBytes;             // package bytes consumed: offset of the next record
+    uint32_t packageSize;               // size of the package: full scale of the bar
 };
 
 }  // namespace torvinst

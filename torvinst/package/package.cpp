@@ -66,10 +66,13 @@ bool PackageExtractor::extractAll(ExtractionProgress* progress) {
     return false;
 }
 
-bool PackageExtractor::makeFolders(const char* fullPath) {
+bool PackageExtractor::makeFolders(const char* fullPath, size_t insideFrom) {
     // Each folder on the way is probed by making it the current directory and
     // created when that fails. Every probe goes back to the starting
-    // directory, so that a relative install folder is taken from there.
+    // directory, so that a relative install folder is taken from there. The
+    // folders of the member's own name (those ending at or after `insideFrom`)
+    // must not be links: a link there would take the member out of the
+    // install folder.
     char saved[1024];
     if (!files_.currentDirectory(saved, sizeof saved)) return false;
     char level[kPathSize];
@@ -77,6 +80,10 @@ bool PackageExtractor::makeFolders(const char* fullPath) {
         if (fullPath[i] != '\\') continue;
         std::memcpy(level, fullPath, i + 1);
         level[i + 1] = '\0';
+        if (i >= insideFrom && files_.isLink(level)) {
+            files_.setCurrentDirectory(saved);
+            return false;
+        }
         if (files_.setCurrentDirectory(level)) {
             if (!files_.setCurrentDirectory(saved)) return false;
         } else {
@@ -124,19 +131,20 @@ int64_t PackageExtractor::extractMember(uint32_t offset) {
         const uint64_t dataStart = static_cast<uint64_t>(offset) + header.headerSize;
         const uint64_t next = dataStart + header.packedSize;
         // Data that run past the end of the file cannot be read whole; a stored
-        // member cannot hold more data than its file; an empty file is refused.
+        // member cannot hold more data than its file.
         if (next > fileSize || next > UINT32_MAX) break;
         if (header.method != kMethodCompressed && header.packedSize > header.unpackedSize) break;
-        if (header.unpackedSize == 0) break;
 
         // Install folder (with the backslash it gets below) plus name must fit 260 bytes.
         size_t folderLength = std::strlen(state_.targetFolder);
         const bool appendBackslash = state_.targetFolder[folderLength - 1] != '\\';
         if (folderLength + (appendBackslash ? 1 : 0) + nameSize > kPathSize) break;
 
-        // A compressed member may have no data at all (its stream reads as zero bits).
+        // A compressed member may have no data at all (its stream reads as zero
+        // bits). An empty member goes through every step until its file is
+        // written, which refuses a size of 0.
         packed = files_.obtainBlock(header.packedSize > 0 ? header.packedSize : 1);
-        unpacked = files_.obtainBlock(header.unpackedSize);
+        unpacked = files_.obtainBlock(header.unpackedSize > 0 ? header.unpackedSize : 1);
         if (packed == nullptr || unpacked == nullptr) break;
         if (!readExact(files_, file, packed, header.packedSize)) break;
 
@@ -158,7 +166,7 @@ int64_t PackageExtractor::extractMember(uint32_t offset) {
         char fullPath[kPathSize];
         std::memcpy(fullPath, state_.targetFolder, folderLength);
         std::memcpy(fullPath + folderLength, name, nameSize);
-        if (!makeFolders(fullPath)) break;
+        if (!makeFolders(fullPath, folderLength)) break;
         std::memcpy(state_.currentMemberName, name, nameSize);
         if (!writeWhole(files_, fullPath, unpacked, header.unpackedSize)) break;
         result = static_cast<int64_t>(next);

@@ -2,6 +2,7 @@
 // "~TrvlTmp.aji" in the current directory, then walked record by record,
 // each member decoded or copied and written under the install folder.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "install_state.h"
@@ -47,7 +48,7 @@ public:
     int64_t extractMember(uint32_t offset);
 
 private:
-    bool makeFolders(const char* fullPath);
+    bool makeFolders(const char* fullPath, size_t insideFrom);
 
     InstallState& state_;
     PackageFiles& files_;

@@ -39,8 +39,19 @@ FileHandle PosixPackageFiles::openForReading(const char* name) {
 }
 
 FileHandle PosixPackageFiles::createForWriting(const char* name) {
+    // O_NOFOLLOW refuses a symbolic link of that name; O_NONBLOCK keeps a FIFO
+    // from blocking the open. Only a plain file with no other name is then
+    // emptied and written.
     FileHandle file;
-    file.value = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int f = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (f < 0) return file;
+    struct stat st;
+    if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ftruncate(f, 0) != 0 ||
+        fcntl(f, F_SETFL, 0) != 0) {
+        ::close(f);
+        return file;
+    }
+    file.value = f;
     return file;
 }
 
@@ -101,6 +112,13 @@ bool PosixPackageFiles::setCurrentDirectory(const char* path) { return chdir(hos
 
 bool PosixPackageFiles::createDirectory(const char* path) {
     return mkdir(hostPath(path).c_str(), 0755) == 0;
+}
+
+bool PosixPackageFiles::isLink(const char* path) {
+    std::string p = hostPath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 void* PosixPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }

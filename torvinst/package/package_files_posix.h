@@ -21,6 +21,7 @@ public:
     bool currentDirectory(char* buffer, uint32_t size) override;
     bool setCurrentDirectory(const char* path) override;
     bool createDirectory(const char* path) override;
+    bool isLink(const char* path) override;
     void* obtainBlock(uint32_t size) override;
     void releaseBlock(void* block) override;
 };

@@ -21,7 +21,20 @@ FileHandle Win32PackageFiles::openForReading(const char* name) {
 }
 
 FileHandle Win32PackageFiles::createForWriting(const char* name) {
-    return wrap(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Opened without following a reparse point (symbolic link or junction) of
+    // that name and without emptying it; only a plain file with no other name
+    // is then emptied and written.
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return wrap(h);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        info.nNumberOfLinks != 1 || !SetEndOfFile(h)) {
+        CloseHandle(h);
+        return wrap(INVALID_HANDLE_VALUE);
+    }
+    return wrap(h);
 }
 
 void Win32PackageFiles::close(FileHandle file) {
@@ -73,6 +86,17 @@ bool Win32PackageFiles::currentDirectory(char* buffer, uint32_t size) {
 bool Win32PackageFiles::setCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
 bool Win32PackageFiles::createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+bool Win32PackageFiles::isLink(const char* path) {
+    char trimmed[MAX_PATH];
+    const size_t length = lstrlenA(path);
+    if (length >= sizeof trimmed) return true;  // too long to check: not to be trusted
+    lstrcpyA(trimmed, path);
+    for (size_t n = length; n > 1 && (trimmed[n - 1] == '\\' || trimmed[n - 1] == '/') && trimmed[n - 2] != ':'; --n)
+        trimmed[n - 1] = '\0';
+    const DWORD attributes = GetFileAttributesA(trimmed);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 void* Win32PackageFiles::obtainBlock(uint32_t size) { return GlobalAlloc(GPTR, size); }
 

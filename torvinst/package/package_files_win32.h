@@ -1,6 +1,7 @@
 // PackageFiles and the package resource on Windows, for the installer.
 #pragma once
 #include "package_platform.h"
+#include "resource_ids.h"
 
 namespace torvinst {
 
@@ -19,6 +20,7 @@ public:
     bool currentDirectory(char* buffer, uint32_t size) override;
     bool setCurrentDirectory(const char* path) override;
     bool createDirectory(const char* path) override;
+    bool isLink(const char* path) override;
     void* obtainBlock(uint32_t size) override;
     void releaseBlock(void* block) override;
 };
@@ -35,6 +37,6 @@ private:
     void* module_;
 };
 
-constexpr int kPackageResourceId = 106;
+constexpr int kPackageResourceId = TV_IDR_PACKAGE;
 
 }  // namespace torvinst

@@ -19,8 +19,11 @@ public:
 
     // Opens an existing file for reading without sharing it.
     virtual FileHandle openForReading(const char* name) = 0;
-    // Creates a file for writing, replacing any file of that name, without
-    // sharing and with normal attributes.
+    // Creates a file for writing, replacing the contents of any plain file of
+    // that name, without sharing and with normal attributes. Never writes
+    // through a link: an existing symbolic link, junction or other reparse
+    // point of that name, or a file that has further names (hard links), is
+    // refused.
     virtual FileHandle createForWriting(const char* name) = 0;
     virtual void close(FileHandle file) = 0;
     virtual bool fileSize(FileHandle file, uint64_t& size) = 0;
@@ -37,6 +40,9 @@ public:
     virtual bool currentDirectory(char* buffer, uint32_t size) = 0;
     virtual bool setCurrentDirectory(const char* path) = 0;
     virtual bool createDirectory(const char* path) = 0;
+    // True when `path` (a trailing separator is ignored) is itself a symbolic
+    // link, junction or other entry that leads somewhere else.
+    virtual bool isLink(const char* path) = 0;
 
     // A zero-initialised memory block, or nullptr when none is available.
     virtual void* obtainBlock(uint32_t size) = 0;

@@ -180,6 +180,49 @@ TEST_F(MemberDecoderTest, FailedCodeKeepsThePreviousTableUntilTheChunkEnds) {
     EXPECT_EQ(Bytes(out.begin() + 8192, out.end()), Bytes(20000 - 8192, 0xAA));
 }
 
+TEST_F(MemberDecoderTest, CountZeroValueOutsideItsAlphabetFailsOnlyWhenDecoded) {
+    // Length code and distance code both send a count of 0 and a value outside
+    // their alphabets (25 of 19, 15 of 14), then one symbol 'A' for every
+    // literal: neither code is ever decoded, so the member is whole.
+    Bits unused;
+    unused.put(0, 16).put(0, 5).put(25, 5).put(0, 9).put('A', 9).put(0, 4).put(15, 4);
+    Bytes out;
+    EXPECT_TRUE(decode(unused.bytes(), out, 9000));
+    EXPECT_EQ(out, Bytes(9000, 'A'));
+
+    // The same distance code with a match symbol: the first match decodes the
+    // distance, which fails the member after its chunk.
+    Bits used;
+    used.put(0, 16).put(0, 5).put(25, 5).put(0, 9).put(256, 9).put(0, 4).put(15, 4);
+    EXPECT_FALSE(decode(used.bytes(), out, 9000));
+    EXPECT_EQ(Bytes(out.begin() + 8192, out.end()), Bytes(9000 - 8192, 0xAA));
+}
+
+TEST_F(MemberDecoderTest, LengthCodesLongerThanEightBitsWalkTheTree) {
+    // Length code lengths 1, 2, ..., 8, 9, 10, 10 for tokens 0..10: tokens 8,
+    // 9 and 10 (symbol lengths 6, 7 and 8) have codes of 9 and 10 bits, past
+    // the 8-bit table. The literal code gives 'a'..'i' the lengths 1..8, 8.
+    Bits b;
+    b.put(9, 16);                               // block of nine symbols
+    b.put(11, 5);                               // eleven length-code lengths
+    b.put(1, 3).put(2, 3).put(3, 3).put(0, 2);  // lengths 1, 2, 3, then no zero run
+    b.put(4, 3).put(5, 3).put(6, 3);            // lengths 4, 5, 6
+    b.put(0xE, 4).put(0x1E, 5).put(0x3E, 6).put(0x7E, 7).put(0x7E, 7);  // 7, 8, 9, 10, 10
+    b.put(106, 9);                              // 106 literal/length lengths
+    b.put(6, 3).put(97 - 20, 9);                // token 2 (code 110): 97 zero lengths
+    // Lengths 1..8 of 'a'..'h' are tokens 3..10; 'i' is token 10 again. Token
+    // k's code is k ones and a zero, token 10's is ten ones.
+    b.put(0xE, 4).put(0x1E, 5).put(0x3E, 6).put(0x7E, 7).put(0xFE, 8);  // tokens 3..7
+    b.put(0x1FE, 9).put(0x3FE, 10).put(0x3FF, 10).put(0x3FF, 10);       // tokens 8, 9, 10, 10
+    b.put(0, 4).put(0, 4);                      // distance code: count 0, class 0
+    // "abcdefghi": 'a'..'h' have len - 1 ones and a zero, 'i' eight ones.
+    for (uint32_t len = 1; len <= 8; ++len) b.put(((1u << (len - 1)) - 1) << 1, len);
+    b.put(0xFF, 8);
+    Bytes out;
+    ASSERT_TRUE(decode(b.bytes(), out, 9));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "abcdefghi");
+}
+
 TEST_F(MemberDecoderTest, DamagedStreamsFailWithoutOverrun) {
     struct Case {
         const char* name;
@@ -194,7 +237,8 @@ TEST_F(MemberDecoderTest, DamagedStreamsFailWithoutOverrun) {
         {"zero run past 510", Bits().put(1, 16).put(0, 5).put(2, 5).put(510, 9).put(491, 9)},
         {"length code length 20", Bits().put(1, 16).put(1, 5).put(7, 3).put(0x1FFF, 13)},
         {"length code not complete", Bits().put(1, 16).put(1, 5).put(1, 3)},
-        {"length code value 25", Bits().put(1, 16).put(0, 5).put(25, 5)},
+        // A count-0 value outside its alphabet, then a code of that kind decoded.
+        {"length code value 25", Bits().put(1, 16).put(0, 5).put(25, 5).put(1, 9)},
         {"symbol value 510", Bits().put(1, 16).put(0, 5).put(0, 5).put(0, 9).put(510, 9)},
         {"distance value 14",
          Bits().put(1, 16).put(0, 5).put(0, 5).put(0, 9).put(256, 9).put(0, 4).put(14, 4)},

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -269,14 +271,13 @@ TEST_F(PackageTest, DamagedRecordsFailTheMemberWithoutWritingIt) {
         {"stored packed above unpacked", rec(std::string("x.txt") + '\0', 0, {'a', 'b', 'c'}, 2)},
         {"packedSize past the end", rec(std::string("x.txt") + '\0', 0, {'a'}, 1)},
         {"packedSize far past the end", rec(std::string("x.txt") + '\0', 1, {'a'}, 1)},
-        {"unpackedSize 0", rec(std::string("x.txt") + '\0', 0, {}, 0)},
         {"headerSize far past the end", rec(std::string("x.txt") + '\0', 0, {'a'}, 1)},
     };
     cases[0].record.magic = "dbcg";
     cases[2].record.headerSize = 3;
     cases[7].record.packedSize = 2;
     cases[8].record.packedSize = 0xFFFFFFF0u;
-    cases[10].record.headerSize = 0xFFFFFFF0u;
+    cases[9].record.headerSize = 0xFFFFFFF0u;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(target_);
@@ -289,8 +290,33 @@ TEST_F(PackageTest, DamagedRecordsFailTheMemberWithoutWritingIt) {
     }
 }
 
+TEST_F(PackageTest, AnEmptyMemberMakesItsFoldersThenFails) {
+    // Stored and compressed alike: the member is decoded (to nothing), the
+    // install folder gets its backslash, the folders of the name are made and
+    // the name is shown; the file itself is refused.
+    for (uint32_t method : {0u, kMethodCompressed}) {
+        SCOPED_TRACE(method);
+        fs::remove_all(target_);
+        setText(state_.targetFolder, packagePath(target_));
+        std::memset(state_.currentMemberName, 0, sizeof state_.currentMemberName);
+        RawRecord empty;
+        empty.method = method;
+        empty.nameBytes = std::string("sub\\empty.txt") + '\0';
+        std::vector<uint8_t> package;
+        appendRecord(package, empty);
+        stage(package);
+        EXPECT_EQ(extractor_.extractMember(0), 0);
+        EXPECT_TRUE(fs::is_directory(target_ / "sub"));
+        EXPECT_FALSE(fs::exists(target_ / "sub" / "empty.txt"));
+        EXPECT_STREQ(state_.currentMemberName, "sub\\empty.txt");
+        EXPECT_EQ(std::string(state_.targetFolder), packagePath(target_) + "\\");
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), root_));
+    }
+}
+
 TEST_F(PackageTest, InstallFolderPlusNameMustFit260Bytes) {
-    // Folder (with its backslash) plus name and NUL: exactly 260 fits, 261 does not.
+    // Folder (with its backslash) plus name and NUL: exactly 260 fits and is
+    // written, 261 does not.
     const std::string folder = packagePath(root_) + "\\";
     ASSERT_LT(folder.size() + 20, 260u);
     for (size_t total : {260u, 261u}) {
@@ -302,10 +328,11 @@ TEST_F(PackageTest, InstallFolderPlusNameMustFit260Bytes) {
         setText(state_.targetFolder, folder);
         const int64_t r = extractor_.extractMember(0);
         if (total == 260) {
-            // The platform may still refuse so long a file name; it must not overrun.
-            EXPECT_TRUE(r == static_cast<int64_t>(package.size()) || r == 0);
+            EXPECT_EQ(r, static_cast<int64_t>(package.size()));
+            EXPECT_EQ(readFile(root_ / name), "z");
         } else {
             EXPECT_EQ(r, 0);
+            EXPECT_FALSE(fs::exists(root_ / name));
         }
     }
 }
@@ -331,11 +358,11 @@ TEST_F(PackageTest, NamesThatLeaveTheInstallFolderFailAndWriteNothingOutside) {
 
 TEST(MemberNameTest, AcceptsOrdinaryNamesAndRefusesUnsafeOnes) {
     for (const char* ok : {"readme.txt", "templates\\Default\\button.bmp", "templates\\Transparent 3D\\main.bmp",
-                           "a..b.txt", "...txt", "console.txt", "com10.txt", ".hidden"}) {
+                           "a..b.txt", "...txt", "console.txt", "com10.txt", ".hidden", "CON_.txt"}) {
         EXPECT_TRUE(isSafeMemberName(ok)) << ok;
     }
     for (const char* bad : {"", "\\x", "C:x", "x:stream", "..", ".", "a\\..", "a\\.\\b", "a\\\\b", "a\\", "a/b",
-                            "NUL", "con.txt", "sub\\Aux", "LPT1.log", "com9", "tab\tname", "com0", "LPT0.txt",
+                            "NUL", "con.txt", "CON .txt", "sub\\Aux", "LPT1.log", "com9", "tab\tname", "com0", "LPT0.txt",
                             "com\xB9", "lpt\xB2.txt", "COM\xB3"}) {
         EXPECT_FALSE(isSafeMemberName(bad)) << bad;
     }
@@ -463,5 +490,99 @@ TEST_F(PackageTest, WriteWholeRefusesNothingToWriteAndReportsAShortWrite) {
     EXPECT_FALSE(writeWhole(files_, "x.bin", data.data(), 100));
     EXPECT_EQ(files_.events.back().kind, 'U');  // the lock is given back
 }
+
+#ifndef _WIN32
+// Links that already exist are never written through: the member fails and
+// nothing outside the install folder changes. (Windows runs the same cases on
+// links the host makes: test/torvinst/package/win32_links_test.cpp.)
+class PackageLinkTest : public PackageTest {
+protected:
+    void SetUp() override {
+        PackageTest::SetUp();
+        outside_ = root_ / "outside";
+        fs::create_directories(outside_);
+        fs::create_directories(target_);
+        writeFile(outside_ / "victim.txt", "keep");
+    }
+    // Every file under `outside`, with its content.
+    std::vector<std::string> outsideListing() const {
+        std::vector<std::string> listing;
+        for (const auto& entry : fs::recursive_directory_iterator(outside_)) {
+            listing.push_back(fs::relative(entry.path(), outside_).string() +
+                              (entry.is_regular_file() ? "=" + readFile(entry.path()) : "/"));
+        }
+        std::sort(listing.begin(), listing.end());
+        return listing;
+    }
+    fs::path outside_;
+};
+
+TEST_F(PackageLinkTest, MembersAreNeverWrittenThroughALinkInTheInstallFolder) {
+    struct Case {
+        const char* what;
+        const char* member;
+        std::function<void(const fs::path& target, const fs::path& outside)> makeLink;
+    };
+    const Case cases[] = {
+        {"folder link", "link\\pwn.txt",
+         [](const fs::path& t, const fs::path&) { fs::create_directory_symlink("../../outside", t / "link"); }},
+        {"folder link deeper down", "a\\link\\b\\pwn.txt",
+         [](const fs::path& t, const fs::path&) {
+             fs::create_directories(t / "a");
+             fs::create_directory_symlink("../../../outside", t / "a" / "link");
+         }},
+        {"file link", "victim.txt",
+         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "victim.txt", t / "victim.txt"); }},
+        {"dangling file link", "pwn.txt",
+         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "pwn.txt", t / "pwn.txt"); }},
+        {"second name of an outside file", "hard.txt",
+         [](const fs::path& t, const fs::path& o) { fs::create_hard_link(o / "victim.txt", t / "hard.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        c.makeLink(target_, outside_);
+        const std::vector<std::string> before = outsideListing();
+        std::vector<uint8_t> package;
+        appendStored(package, "first.txt", "1");
+        appendStored(package, c.member, "pwned");
+        appendStored(package, "after.txt", "never");
+        stage(package);
+        EXPECT_FALSE(extractor_.extractAll(nullptr));
+        EXPECT_EQ(outsideListing(), before);
+        EXPECT_EQ(readFile(target_ / "first.txt"), "1");
+        EXPECT_FALSE(fs::exists(target_ / "after.txt"));
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), root_));
+    }
+}
+
+TEST_F(PackageLinkTest, TheTemporaryFileIsNeverWrittenThroughALink) {
+    std::vector<uint8_t> package;
+    appendStored(package, "first.txt", "1");
+    MemoryPackageSource source(package.data(), static_cast<uint32_t>(package.size()));
+    for (const char* linkTo : {"outside/victim.txt", "outside/new.aji"}) {
+        SCOPED_TRACE(linkTo);
+        fs::create_symlink(linkTo, root_ / kTempFileName);
+        const std::vector<std::string> before = outsideListing();
+        EXPECT_EQ(extractor_.writePackageToTemp(source), 0u);
+        EXPECT_EQ(outsideListing(), before);
+        fs::remove(root_ / kTempFileName);
+    }
+}
+
+TEST_F(PackageLinkTest, AnInstallFolderThatIsItselfALinkIsTheUsersChoice) {
+    // Only what lies inside the install folder is checked: the folder the
+    // user named may be reached through links.
+    fs::create_directories(root_ / "real");
+    fs::create_directory_symlink("real", root_ / "named");
+    setText(state_.targetFolder, packagePath(root_ / "named"));
+    std::vector<uint8_t> package;
+    appendStored(package, "sub\\file.txt", "ok");
+    stage(package);
+    EXPECT_TRUE(extractor_.extractAll(nullptr));
+    EXPECT_EQ(readFile(root_ / "real" / "sub" / "file.txt"), "ok");
+}
+#endif
 
 }  // namespace

@@ -141,4 +141,19 @@ TEST_F(TorvpackPackageTest, ExtractFailureNamesTheMember) {
     EXPECT_FALSE(fs::exists(root_ / "~TrvlTmp.aji"));
 }
 
+#ifndef _WIN32
+TEST_F(TorvpackPackageTest, ExtractNeverWritesThroughALinkInTheOutputFolder) {
+    fs::create_directories(root_ / "inst");
+    fs::create_directories(root_ / "outside");
+    fs::create_directory_symlink("../outside", root_ / "inst" / "link");
+    std::vector<uint8_t> package;
+    torvinst_test::appendStored(package, "link\\pwn.txt", "pwned");
+    writeFile(root_ / "link.pkg", std::string(package.begin(), package.end()));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(torvpack::runExtract, {"link.pkg", "inst"}), 1);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot extract member link\\pwn.txt"));
+    EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+}
+#endif
+
 }  // namespace

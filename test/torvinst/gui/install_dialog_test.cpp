@@ -1,0 +1,531 @@
+// Drives torvinst's real install dialog, built from the program's resources
+// with the package it carries, through messages, and reads back what it
+// shows and what it leaves on disk: files, shortcuts, message boxes.
+#include "install_dialog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_layout.h"
+#include "installer_gui_support.h"
+#include "installer_ports_win32.h"
+#include "member_stream_decoder.h"
+#include "platform_package_files.h"
+#include "resource_ids.h"
+
+namespace torvinst {
+namespace {
+
+using namespace torvinst_gui;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The one box seen showed `message`: caption, text, icon and buttons, owned by `owner`.
+void expectOneBox(const std::vector<SeenBox>& seen, const InstallMessage& message, HWND owner) {
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, message.caption);
+    EXPECT_EQ(seen[0].text, message.text);
+    const BoxIcon icon = message.icon == MessageIcon::error     ? BoxIcon::error
+                         : message.icon == MessageIcon::warning ? BoxIcon::warning
+                                                                : BoxIcon::information;
+    EXPECT_EQ(seen[0].icon, icon);
+    if (message.yesNo) {
+        EXPECT_THAT(seen[0].buttons, ::testing::UnorderedElementsAre(IDYES, IDNO));
+    } else {
+        EXPECT_THAT(seen[0].buttons, ElementsAre(IDOK));
+    }
+    EXPECT_EQ(seen[0].owner, owner);
+}
+
+class InstallDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(&state_, 0, sizeof state_);
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof temp, temp);
+        root_ = std::string(temp) + "torvinst-gui-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                "-" + std::to_string(GetTickCount());
+        std::filesystem::create_directories(root_ + "\\Start Menu\\Programs");
+        std::filesystem::create_directories(root_ + "\\Desktop");
+        GetCurrentDirectoryA(sizeof previous_, previous_);
+        SetCurrentDirectoryA(root_.c_str());
+        folders_.set("Programs", (root_ + "\\Start Menu\\Programs").c_str());
+        folders_.set("Desktop", (root_ + "\\Desktop").c_str());
+    }
+    void TearDown() override {
+        if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
+        drainQuit();
+        SetCurrentDirectoryA(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    // Creates and shows the dialog, with `source` as its package (the
+    // program's resource unless given).
+    void open(PackageSource* source = nullptr) {
+        setup_ = std::make_unique<InstallDialogSetup>(InstallDialogSetup{
+            state_, {files_, source ? *source : resource_, decoder_, prompts_, shellFolders_, shortcuts_}});
+        setup_->observer = observer_;
+        dialog_ = createInstallDialog(GetModuleHandleA(nullptr), *setup_);
+        ASSERT_NE(dialog_, nullptr);
+        prompts_.setDialog(dialog_);
+        ShowWindow(dialog_, SW_SHOW);
+        UpdateWindow(dialog_);
+    }
+    void click(int id) { SendMessageA(GetDlgItem(dialog_, id), BM_CLICK, 0, 0); }
+    void key(WPARAM virtualKey) {
+        MSG message{GetFocus(), WM_KEYDOWN, virtualKey, 0, 0, {0, 0}};
+        if (!IsDialogMessageA(dialog_, &message)) DispatchMessageA(&message);
+    }
+    std::string folderText() const {
+        char text[MAX_PATH] = {};
+        GetDlgItemTextA(dialog_, TV_IDC_FOLDER, text, sizeof text);
+        return text;
+    }
+    std::string startMenu() const { return root_ + "\\Start Menu\\Programs\\Torvelle\\"; }
+
+    InstallState state_;
+    PlatformPackageFiles files_;
+    Win32ResourcePackage resource_{GetModuleHandleA(nullptr)};
+    MemberStreamDecoder decoder_;
+    Win32InstallPrompts prompts_;
+    RegistryShellFolders shellFolders_;
+    ShellLinkShortcuts shortcuts_;
+    ExtractionProgress* observer_ = nullptr;
+    std::unique_ptr<InstallDialogSetup> setup_;
+    HWND dialog_ = nullptr;
+    std::string root_;
+    char previous_[MAX_PATH] = {};
+    ShellFoldersOverride folders_;
+};
+
+TEST_F(InstallDialogTest, Template110AsItsTable) {
+    setup_ = std::make_unique<InstallDialogSetup>(
+        InstallDialogSetup{state_, {files_, resource_, decoder_, prompts_, shellFolders_, shortcuts_}});
+    dialog_ = createInstallDialog(GetModuleHandleA(nullptr), *setup_);
+    ASSERT_NE(dialog_, nullptr);
+    EXPECT_FALSE(IsWindowVisible(dialog_));  // start-up shows it
+    EXPECT_EQ(windowText(dialog_), "Lumivane 0.41 Installation..");
+    const LONG style = GetWindowLongA(dialog_, GWL_STYLE);
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    EXPECT_NE(GetWindowLongA(dialog_, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ReleaseDC(nullptr, screen);
+    RECT size = {0, 0, 220, 108};
+    MapDialogRect(dialog_, &size);
+    RECT client;
+    GetClientRect(dialog_, &client);
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+
+    const struct {
+        int id;
+        const char* kind;
+        const char* text;
+        LONG typeMask;
+        LONG type;
+        RECT units;  // x, y, width, height
+    } controls[] = {
+        {IDOK, "Button", "Install", BS_TYPEMASK, BS_DEFPUSHBUTTON, {155, 87, 50, 14}},
+        {IDCANCEL, "Button", "Cancel", BS_TYPEMASK, BS_PUSHBUTTON, {18, 87, 50, 14}},
+        {TV_IDC_FOLDER, "Edit", kDefaultInstallFolder, ES_AUTOHSCROLL, ES_AUTOHSCROLL, {18, 25, 134, 13}},
+        {TV_IDC_BROWSE, "Button", "browse..", BS_TYPEMASK, BS_PUSHBUTTON, {155, 25, 50, 13}},
+        {TV_IDC_DESKTOP, "Button", "Add icon to desktop", BS_TYPEMASK, BS_AUTOCHECKBOX, {18, 44, 147, 10}},
+        {-1, "Static", "Install to:", SS_TYPEMASK, SS_LEFT, {18, 15, 82, 9}},
+        {TV_IDC_PROGRESS, "Static", "", SS_TYPEMASK, SS_WHITEFRAME, {18, 60, 187, 20}},
+    };
+    int children = 0;
+    for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++children;
+    EXPECT_EQ(children, 7);
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.text);
+        HWND control = nullptr;
+        for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgCtrlID(child) == (c.id == -1 ? 0xFFFF : c.id)) control = child;
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(classOf(control), c.kind);
+        EXPECT_EQ(windowText(control), c.text);
+        EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & c.typeMask, c.type);
+        RECT spot = {c.units.left, c.units.top, 0, 0};
+        RECT extent = {0, 0, c.units.right, c.units.bottom};
+        MapDialogRect(dialog_, &spot);
+        MapDialogRect(dialog_, &extent);
+        RECT actual;
+        GetWindowRect(control, &actual);
+        MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, spot.left);
+        EXPECT_EQ(actual.top, spot.top);
+        EXPECT_EQ(actual.right - actual.left, extent.right);
+        EXPECT_EQ(actual.bottom - actual.top, extent.bottom);
+    }
+    // The bordered edit box: the dialog manager may draw its border as a sunken client edge.
+    HWND edit = GetDlgItem(dialog_, TV_IDC_FOLDER);
+    EXPECT_TRUE((GetWindowLongA(edit, GWL_STYLE) & WS_BORDER) != 0 ||
+                (GetWindowLongA(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0);
+
+    // Tab goes round the folder, browse, the desktop choice, Install and Cancel.
+    std::vector<int> order;
+    HWND at = GetDlgItem(dialog_, TV_IDC_FOLDER);
+    for (int i = 0; i < 6; ++i) {
+        order.push_back(GetDlgCtrlID(at));
+        at = GetNextDlgTabItem(dialog_, at, FALSE);
+    }
+    EXPECT_THAT(order, ElementsAre(TV_IDC_FOLDER, TV_IDC_BROWSE, TV_IDC_DESKTOP, IDOK, IDCANCEL, TV_IDC_FOLDER));
+}
+
+TEST_F(InstallDialogTest, OpensCentredWithTheDefaultsAndTheFocusInTheFolder) {
+    open();
+    RECT desktop;
+    RECT frame;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    GetWindowRect(dialog_, &frame);
+    const PixelPoint origin = centredOrigin(desktop.right, desktop.bottom, frame.right - frame.left,
+                                            frame.bottom - frame.top);
+    EXPECT_EQ(frame.left, origin.x);
+    EXPECT_EQ(frame.top, origin.y);
+    EXPECT_EQ(folderText(), "c:\\program files\\torvelle");
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, TV_IDC_DESKTOP), static_cast<UINT>(BST_CHECKED));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDOK)));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog_, TV_IDC_FOLDER));
+    EXPECT_NE(SendMessageA(dialog_, WM_GETICON, ICON_BIG, 0), 0);
+
+    key(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog_, TV_IDC_BROWSE));
+    key(VK_TAB);
+    key(VK_SPACE);  // the check box has the focus: space clears it
+    MSG up{GetFocus(), WM_KEYUP, VK_SPACE, 0, 0, {0, 0}};
+    if (!IsDialogMessageA(dialog_, &up)) DispatchMessageA(&up);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, TV_IDC_DESKTOP), static_cast<UINT>(BST_UNCHECKED));
+}
+
+TEST_F(InstallDialogTest, EscapeCancelsAndLeavesNothing) {
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        std::memset(&state_, 0, sizeof state_);
+        open();
+        BoxRecorder boxes(dialog_);
+        if (way == 0) click(IDCANCEL);
+        if (way == 1) key(VK_ESCAPE);
+        if (way == 2) SendMessageA(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box
+        // The close box's command is posted: let it arrive.
+        MSG message;
+        while (IsWindow(dialog_) && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(dialog_, &message)) DispatchMessageA(&message);
+        }
+        EXPECT_FALSE(IsWindow(dialog_));
+        EXPECT_TRUE(state_.cancelled);
+        EXPECT_TRUE(state_.skipReadmeOffer);
+        drainQuit();
+
+        RecordingStarter starter;
+        offerReadme(state_, prompts_, starter);
+        EXPECT_THAT(boxes.seen, IsEmpty());
+        EXPECT_THAT(starter.started, IsEmpty());
+        // Nothing was written: the root holds only the test's own folders.
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(root_))
+            entries.push_back(entry.path().filename().string());
+        EXPECT_THAT(entries, ::testing::UnorderedElementsAre("Desktop", "Start Menu"));
+        EXPECT_FALSE(exists(startMenu()));
+    }
+}
+
+// After each member: whether the pane was painted on screen since the
+// previous one, and its filled width as painted.
+class PaneWatch : public ExtractionProgress {
+public:
+    explicit PaneWatch(HWND pane) : pane_(pane) {
+        paneProc() = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaneWatch::countPaints)));
+        paints() = 0;
+    }
+    void memberExtracted(const InstallState& state) override {
+        repainted.push_back(paints() > paintsSeen_);
+        paintsSeen_ = paints();
+        const ClientPicture picture(pane_);
+        const ProgressPaneLayout layout =
+            layoutProgressPane(picture.width(), picture.height(), state.progressBytes, state.packageSize);
+        const int row = (layout.inside.top + layout.inside.bottom) / 2;
+        filled.push_back(picture.countInRow(row, GetSysColor(COLOR_HIGHLIGHT)));
+        expected.push_back(layout.filledWidth);
+        names.emplace_back(state.currentMemberName);
+    }
+    std::vector<bool> repainted;
+    std::vector<int> filled;
+    std::vector<int> expected;
+    std::vector<std::string> names;
+
+private:
+    static WNDPROC& paneProc() {
+        static WNDPROC proc = nullptr;
+        return proc;
+    }
+    static int& paints() {
+        static int count = 0;
+        return count;
+    }
+    static LRESULT CALLBACK countPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_PAINT) ++paints();
+        return CallWindowProcA(paneProc(), window, message, wParam, lParam);
+    }
+    HWND pane_;
+    int paintsSeen_ = 0;
+};
+
+TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadme) {
+    open();
+    PaneWatch watch(GetDlgItem(dialog_, TV_IDC_PROGRESS));
+    setup_->observer = &watch;
+    const std::string folder = root_ + "\\inst\\Lumivane";  // typed without the backslash
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    {
+        BoxRecorder boxes(dialog_);
+        click(IDOK);
+        EXPECT_THAT(boxes.seen, IsEmpty());
+    }
+    EXPECT_FALSE(IsWindow(dialog_));
+    drainQuit();
+
+    EXPECT_EQ(std::string(state_.targetFolder), folder + "\\");
+    const std::string package = embeddedPackage();
+    EXPECT_EQ(state_.packageSize, package.size());
+    EXPECT_EQ(state_.progressBytes, package.size());
+    EXPECT_FALSE(state_.skipReadmeOffer);
+    expectPayloadIn(folder + "\\", 58);
+    EXPECT_FALSE(exists(root_ + "\\~TrvlTmp.aji"));
+
+    // The pane was repainted after each member, ending full.
+    ASSERT_EQ(watch.filled.size(), 58u);
+    EXPECT_EQ(watch.repainted, std::vector<bool>(58, true));
+    EXPECT_EQ(watch.filled, watch.expected);
+    EXPECT_GT(watch.filled.back(), 0);
+    EXPECT_LT(watch.filled.front(), watch.filled.back());
+    EXPECT_EQ(watch.names.front(), "torvelle.exe");
+
+    expectShortcut(startMenu() + "Torvelle.lnk", folder + "\\torvelle.exe", folder);
+    expectShortcut(startMenu() + "ReadMe.lnk", folder + "\\readme.txt", folder);
+    expectShortcut(startMenu() + "Template.lnk", folder + "\\template.txt", folder);
+    expectShortcut(root_ + "\\Desktop\\Torvelle.lnk", folder + "\\torvelle.exe", folder);
+
+    // The last question has no owner; Yes starts the editor on the read-me.
+    RecordingStarter starter;
+    {
+        BoxRecorder boxes(nullptr, IDYES);
+        offerReadme(state_, prompts_, starter);
+        expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
+    }
+    EXPECT_THAT(starter.started, ElementsAre("notepad.exe " + folder + "\\readme.txt"));
+}
+
+TEST_F(InstallDialogTest, EnterPressesInstallAndAMissingPackageShowsTheTemporaryFileError) {
+    MemoryPackageSource missing(nullptr, 0);
+    open(&missing);
+    int highlighted = -1;
+    bool edgeDrawn = false;
+    {
+        BoxRecorder boxes(dialog_);
+        boxes.onBox = [&](const SeenBox&) {
+            // While the error is on screen the pane shows an empty bar.
+            const ClientPicture picture(GetDlgItem(dialog_, TV_IDC_PROGRESS));
+            const ProgressPaneLayout layout = layoutProgressPane(picture.width(), picture.height(), 0, 0);
+            highlighted = picture.countInRow((layout.inside.top + layout.inside.bottom) / 2, GetSysColor(COLOR_HIGHLIGHT));
+            edgeDrawn = picture.at(layout.bar.left, layout.bar.top) == GetSysColor(COLOR_BTNSHADOW);
+        };
+        key(VK_RETURN);
+        expectOneBox(boxes.seen, kTempFileFailed, dialog_);
+    }
+    EXPECT_EQ(highlighted, 0);
+    EXPECT_TRUE(edgeDrawn);
+    EXPECT_FALSE(IsWindow(dialog_));
+    EXPECT_TRUE(state_.skipReadmeOffer);
+    EXPECT_FALSE(exists(root_ + "\\~TrvlTmp.aji"));
+}
+
+TEST_F(InstallDialogTest, ADamagedPackageGivesTheDecompressMessageAndNoQuestion) {
+    // The program's own package with the fifth record's magic broken.
+    std::string damaged = embeddedPackage();
+    const std::vector<PackageMember> members = membersOf(damaged);
+    ASSERT_EQ(members.size(), 58u);
+    damaged[members[4].offset] = 'X';
+    MemoryPackageSource source(reinterpret_cast<const uint8_t*>(damaged.data()), static_cast<uint32_t>(damaged.size()));
+    open(&source);
+    const std::string folder = root_ + "\\inst\\";
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    {
+        BoxRecorder boxes(dialog_);
+        click(IDOK);
+        expectOneBox(boxes.seen, kDecompressFailed, dialog_);
+    }
+    drainQuit();
+    EXPECT_EQ(std::string(state_.targetFolder), folder);  // typed with its backslash: no second one
+    expectPayloadIn(folder, 4);                            // the members before it stay
+    EXPECT_FALSE(exists(folder + members[4].name));
+    EXPECT_FALSE(exists(root_ + "\\~TrvlTmp.aji"));
+    EXPECT_FALSE(exists(startMenu()));
+    EXPECT_TRUE(state_.skipReadmeOffer);
+    BoxRecorder boxes(nullptr);
+    RecordingStarter starter;
+    offerReadme(state_, prompts_, starter);
+    EXPECT_THAT(boxes.seen, IsEmpty());
+}
+
+TEST_F(InstallDialogTest, WithoutAProgramsValueTheWarningComesAndTheQuestionFollows) {
+    folders_.set("Programs", nullptr);
+    open();
+    const std::string folder = root_ + "\\inst";
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    {
+        BoxRecorder boxes(dialog_);
+        click(IDOK);
+        expectOneBox(boxes.seen, kShortcutsFailed, dialog_);
+    }
+    drainQuit();
+    expectPayloadIn(folder + "\\", 58);
+    EXPECT_FALSE(exists(root_ + "\\Desktop\\Torvelle.lnk"));
+    EXPECT_FALSE(state_.skipReadmeOffer);
+    BoxRecorder boxes(nullptr, IDNO);
+    RecordingStarter starter;
+    offerReadme(state_, prompts_, starter);
+    expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
+    EXPECT_THAT(starter.started, IsEmpty());  // No starts nothing
+}
+
+TEST_F(InstallDialogTest, ProgressPanePaintsBeforeInstallAtZeroPartWayAndFull) {
+    open();
+    HWND pane = GetDlgItem(dialog_, TV_IDC_PROGRESS);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    {
+        // Before Install: button face and an etched line along the bottom.
+        const ClientPicture picture(pane);
+        EXPECT_EQ(picture.countInRow(picture.height() / 2, face), picture.width());
+        EXPECT_EQ(picture.countInRow(picture.height() - 2, GetSysColor(COLOR_BTNSHADOW)), picture.width());
+        EXPECT_EQ(picture.countInRow(picture.height() - 1, GetSysColor(COLOR_BTNHIGHLIGHT)), picture.width());
+    }
+    state_.installing = true;
+    std::strcpy(state_.currentMemberName, "templates\\Default\\button.bmp");
+    const struct {
+        uint32_t progress;
+        uint32_t size;
+    } steps[] = {{0, 0}, {0, 84991}, {30000, 84991}, {84991, 84991}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.progress);
+        state_.progressBytes = step.progress;
+        state_.packageSize = step.size;
+        const ClientPicture picture(pane);
+        const ProgressPaneLayout layout = layoutProgressPane(picture.width(), picture.height(), step.progress, step.size);
+        const int row = (layout.inside.top + layout.inside.bottom) / 2;
+        EXPECT_EQ(picture.countInRow(row, highlight), layout.filledWidth);
+        if (layout.filledWidth > 0) {
+            EXPECT_EQ(picture.at(layout.inside.left, row), highlight);
+            EXPECT_EQ(picture.at(layout.inside.left + layout.filledWidth - 1, row), highlight);
+        }
+        if (layout.inside.left + layout.filledWidth < layout.inside.right) {
+            EXPECT_EQ(picture.at(layout.inside.left + layout.filledWidth, row), face);
+        }
+        // The sunken edge: shadow outside at the top left, light at the bottom right.
+        EXPECT_EQ(picture.at(layout.bar.left, layout.bar.top), GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(picture.at(layout.bar.right - 1, layout.bar.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+        EXPECT_EQ(picture.countInRow(layout.bar.bottom + 1, face), picture.width());
+        // The member's name stands on the line 4 pixels above the bar's inside, from x = 4.
+        int left = picture.width();
+        int lowest = -1;
+        for (int y = 0; y < layout.bar.top; ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (GetRValue(picture.at(x, y)) + GetGValue(picture.at(x, y)) + GetBValue(picture.at(x, y)) < 3 * 100) {
+                    left = std::min(left, x);
+                    lowest = std::max(lowest, y);
+                }
+            }
+        }
+        EXPECT_GE(left, layout.textX);
+        EXPECT_LE(left, layout.textX + 2);
+        EXPECT_LT(lowest, layout.textBottom);
+        EXPECT_GE(lowest, layout.textBottom - 4);  // the baseline's descent
+    }
+}
+
+TEST_F(InstallDialogTest, BrowseReplacesTheFolderWithTheChosenOne) {
+    open();
+    std::string title;
+    {
+        DialogCatcher chooser(dialog_, [&](HWND browser) {
+            HWND tree = nullptr;
+            for (HWND child = GetWindow(browser, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (classOf(child) == "Static" && windowText(child).find("Lumivane") != std::string::npos)
+                    title = windowText(child);
+                if (classOf(child) == "SysTreeView32") tree = child;
+            }
+            // The folders are listed once the browser has started: then OK
+            // chooses the one it starts on, the desktop at its root.
+            if (tree == nullptr || SendMessageA(tree, TVM_GETCOUNT, 0, 0) == 0) return 0;
+            return IDOK;
+        });
+        click(TV_IDC_BROWSE);
+    }
+    EXPECT_EQ(title, "Select directory for Lumivane...");
+    char desktop[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
+    EXPECT_TRUE(sameText(folderText(), desktop)) << folderText();
+
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, "kept");
+    {
+        DialogCatcher chooser(dialog_, [](HWND) { return IDCANCEL; });
+        click(TV_IDC_BROWSE);
+    }
+    EXPECT_EQ(folderText(), "kept");
+}
+
+TEST(InstallerResources, IconVersionBlockManifestAndPackage) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(TV_IDI_INSTALLER), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+    ASSERT_EQ(bytes[4] | (bytes[5] << 8), 2);  // two images
+    EXPECT_EQ(bytes[6], 32);
+    EXPECT_EQ(bytes[6 + 14], 16);
+
+    char path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    DWORD ignored = 0;
+    std::vector<char> block(GetFileVersionInfoSizeA(path, &ignored));
+    ASSERT_FALSE(block.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, static_cast<DWORD>(block.size()), block.data()));
+    auto text = [&](const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
+        return VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)
+                   ? std::string(value)
+                   : std::string("(missing)");
+    };
+    EXPECT_EQ(text("ProductName"), "Lumivane");
+    EXPECT_EQ(text("ProductVersion"), "0.41");
+    EXPECT_EQ(text("OriginalFilename"), "torvinst.exe");
+
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                               SizeofResource(module, found));
+    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+
+    // The package is the one the build made, byte for byte.
+    std::string built;
+    ASSERT_TRUE(readBytes(hostPathOnZ(TORVINST_PACKAGE_FILE), built));
+    EXPECT_TRUE(embeddedPackage() == built);
+    EXPECT_EQ(membersOf(built).size(), 58u);
+}
+
+}  // namespace
+}  // namespace torvinst

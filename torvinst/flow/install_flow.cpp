@@ -1,0 +1,196 @@
+#include "install_flow.h"
+
+#include <cstring>
+
+namespace torvinst {
+
+const InstallMessage kTempFileFailed = {
+    "Can not create temporary file!\nThe source file maybe damage.", "Error..!", MessageIcon::error, false, true};
+const InstallMessage kSetupAborted = {
+    "Setup not complete!\nYou can reinstall this program anytime.", "Abort..!", MessageIcon::error, false, true};
+const InstallMessage kDecompressFailed = {
+    "Can not decompress file!\nThe source file maybe damage.", "Error..!", MessageIcon::error, false, true};
+const InstallMessage kShortcutsFailed = {
+    "Setup can not create shortcut in your Start Menu!\nYou should create it manually.", "Warning..!",
+    MessageIcon::warning, false, true};
+const InstallMessage kReadmeQuestion = {
+    "Lumivane has successfully\ninstalled to your computer.\nDo you want to read the readme file?", "Finish..!",
+    MessageIcon::information, true, false};
+
+namespace {
+
+constexpr char kProgramsValue[] = "Programs";
+constexpr char kDesktopValue[] = "Desktop";
+constexpr char kStartMenuFolder[] = "\\Torvelle";
+
+// The shortcuts, in the order they are made: where each goes, what it starts
+// (a file of the install folder) and its file name.
+enum class LinkFolder { startMenu, desktop };
+struct ShortcutRow {
+    LinkFolder folder;
+    const char* targetName;
+    const char* linkName;
+};
+constexpr ShortcutRow kShortcuts[] = {
+    {LinkFolder::startMenu, "torvelle.exe", "Torvelle.lnk"},
+    {LinkFolder::desktop, "torvelle.exe", "Torvelle.lnk"},
+    {LinkFolder::startMenu, "readme.txt", "ReadMe.lnk"},
+    {LinkFolder::startMenu, "template.txt", "Template.lnk"},
+};
+
+// out = a + b + c, NUL-terminated; false (and out empty) when it does not fit.
+bool joinText(char* out, size_t size, const char* a, const char* b, const char* c = "") {
+    const size_t la = std::strlen(a), lb = std::strlen(b), lc = std::strlen(c);
+    if (la + lb + lc + 1 > size) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    std::memmove(out, a, la);
+    std::memcpy(out + la, b, lb);
+    std::memcpy(out + la + lb, c, lc);
+    out[la + lb + lc] = '\0';
+    return true;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Value names are compared letter by letter without regard to case.
+bool sameName(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (lower(*a) != lower(*b)) return false;
+    return *a == *b;
+}
+
+// A folder value's data as a path: up to its first NUL, or all of it when it
+// has none and leaves room for one. Empty data name no folder.
+bool folderFromData(const char (&data)[kPathSize], uint32_t dataSize, char (&folder)[kPathSize]) {
+    size_t n = 0;
+    while (n < dataSize && n < kPathSize && data[n] != '\0') ++n;
+    if (n == 0 || n == kPathSize) return false;
+    std::memcpy(folder, data, n);
+    folder[n] = '\0';
+    return true;
+}
+
+}  // namespace
+
+void takeInstallChoices(InstallState& state, const char* folderText, bool desktopTicked) {
+    size_t n = 0;
+    for (; n < kPathSize - 1 && folderText[n] != '\0'; ++n) state.targetFolder[n] = folderText[n];
+    // An empty text becomes a lone backslash: the root of the current drive.
+    // A 259-character text has no room for one; no member fits under it, so
+    // the installation then fails with the decompress message.
+    if ((n == 0 || state.targetFolder[n - 1] != '\\') && n < kPathSize - 1) state.targetFolder[n++] = '\\';
+    state.targetFolder[n] = '\0';
+    state.desktopIcon = desktopTicked;
+    state.installing = true;
+}
+
+void cancelInstall(InstallState& state) {
+    state.cancelled = true;
+    state.skipReadmeOffer = true;
+}
+
+void InstallFlow::runInstall(ExtractionProgress* progress) {
+    state_.progressBytes = 0;
+    PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
+    state_.packageSize = extractor.writePackageToTemp(ports_.package);
+    if (state_.packageSize == 0) {
+        ports_.prompts.show(kTempFileFailed);
+        state_.skipReadmeOffer = true;
+        return;
+    }
+    std::memcpy(state_.tempFileName, kTempFileName, sizeof kTempFileName);
+    const bool ok = extractor.extractAll(progress);
+    ports_.files.deleteFile(kTempFileName);  // whatever the outcome
+    if (state_.cancelled) {
+        ports_.prompts.show(kSetupAborted);
+        state_.skipReadmeOffer = true;
+        return;
+    }
+    if (!ok) {
+        ports_.prompts.show(kDecompressFailed);
+        state_.skipReadmeOffer = true;
+        return;
+    }
+    // Only a warning: the program is installed, and the read-me question follows.
+    if (!createShortcuts()) ports_.prompts.show(kShortcutsFailed);
+}
+
+bool InstallFlow::createShortcuts() {
+    ShellFolderKey& key = ports_.shellFolders;
+    if (!key.open()) return false;
+    // The first value of each name counts; the search ends when both are seen.
+    char programs[kPathSize] = {};
+    char desktop[kPathSize] = {};
+    bool programsSeen = false, desktopSeen = false;
+    bool havePrograms = false, haveDesktop = false;
+    for (uint32_t index = 0; !(programsSeen && desktopSeen); ++index) {
+        char name[kPathSize];
+        char data[kPathSize];
+        uint32_t dataSize = 0;
+        const ShellFolderKey::Read read = key.read(index, name, data, dataSize);
+        if (read == ShellFolderKey::Read::end) break;
+        if (read == ShellFolderKey::Read::skipped) continue;
+        if (!programsSeen && sameName(name, kProgramsValue)) {
+            programsSeen = true;
+            havePrograms = folderFromData(data, dataSize, programs);
+        } else if (!desktopSeen && sameName(name, kDesktopValue)) {
+            desktopSeen = true;
+            haveDesktop = folderFromData(data, dataSize, desktop);
+        }
+    }
+    key.close();
+    if (!havePrograms) return false;
+
+    ports_.shortcuts.begin();
+    // The Start-menu folder "Torvelle" is probed by making it the current
+    // directory, and created when that fails. The current directory may stay
+    // there: start-up restores its own before the process ends.
+    char startMenu[kPathSize];
+    const bool haveStartMenu = joinText(startMenu, sizeof startMenu, programs, kStartMenuFolder);
+    if (haveStartMenu && !ports_.files.setCurrentDirectory(startMenu)) ports_.files.createDirectory(startMenu);
+    const char* const folders[] = {haveStartMenu ? startMenu : nullptr, haveDesktop ? desktop : nullptr};
+
+    for (const ShortcutRow& row : kShortcuts) {
+        if (row.folder == LinkFolder::desktop && !state_.desktopIcon) continue;
+        const char* folder = folders[static_cast<int>(row.folder)];
+        char target[kPathSize];
+        char link[kPathSize];
+        // A shortcut whose paths do not fit is skipped, as a failed one is.
+        if (folder == nullptr || !joinText(target, sizeof target, state_.targetFolder, row.targetName) ||
+            !joinText(link, sizeof link, folder, "\\", row.linkName))
+            continue;
+        createShortcut(target, link);
+    }
+    ports_.shortcuts.end();
+    return true;
+}
+
+long InstallFlow::createShortcut(const char* target, const char* linkPath) {
+    // The working folder is the target's own: the target cut before its last backslash.
+    char workingFolder[kPathSize] = {};
+    const char* lastBackslash = std::strrchr(target, '\\');
+    if (lastBackslash != nullptr) {
+        const size_t n = static_cast<size_t>(lastBackslash - target);
+        if (n < kPathSize) {
+            std::memcpy(workingFolder, target, n);
+            workingFolder[n] = '\0';
+        }
+    }
+    return ports_.shortcuts.create(target, workingFolder, linkPath);
+}
+
+bool readmeCommandLine(const InstallState& state, char* buffer, size_t size) {
+    // No quotes around the path: the editor takes the rest of the line as its file.
+    return joinText(buffer, size, "notepad.exe ", state.targetFolder, "readme.txt");
+}
+
+void offerReadme(const InstallState& state, InstallPrompts& prompts, ProgramStarter& starter) {
+    if (state.skipReadmeOffer) return;
+    if (!prompts.show(kReadmeQuestion)) return;
+    char commandLine[kPathSize + 32];
+    if (readmeCommandLine(state, commandLine, sizeof commandLine)) starter.start(commandLine);
+}
+
+}  // namespace torvinst

@@ -45,6 +45,15 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
     view.FullRedraw();
 
     const int32_t factor = selection.longTestsFactor;
+    if (measure != nullptr) {
+        std::vector<ScheduledTest> tests;
+        for (size_t i = 0; i < runTable.rowCount; ++i) {
+            if (selection.*(runTable.rows[i].flag)) {
+                tests.push_back({&runTable.rows[i], runTable.rows[i].loops * factor});
+            }
+        }
+        measure->Prepare(tests);
+    }
     int nextCell = 0;
     for (size_t i = 0; i < runTable.rowCount; ++i) {
         const TestRow& row = runTable.rows[i];

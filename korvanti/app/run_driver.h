@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "disk_throughput.h"
 #include "result_table.h"
@@ -48,14 +49,25 @@ public:
     virtual void ShowError(const char* text) = 0;
 };
 
+// A ticked test of a run and its loop count (Long tests applied).
+struct ScheduledTest {
+    const TestRow* row;
+    int32_t loops;
+};
+
 // How a run obtains the score of one test. Without one the run calls the
 // test once with its loop count, as the window does; korvanti-cli measures
 // longer and more often through it.
 class TestMeasure {
 public:
     virtual ~TestMeasure() = default;
-    // The score to store for `row`, whose loop count for this run (Long tests
-    // applied) is `loops`. Lets std::bad_alloc of the test through.
+    // Called before the first Measure of a run with every test the run will
+    // ask for, in run order, so that a measure can measure them all at once.
+    // It does not throw: a test that ran out of memory here throws from its
+    // Measure.
+    virtual void Prepare(const std::vector<ScheduledTest>& tests) { (void)tests; }
+    // The score to store for `row`, whose loop count for this run is `loops`.
+    // Lets std::bad_alloc of the test through.
     virtual uint32_t Measure(const TestRow& row, int32_t loops) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace korvanti {
 
@@ -33,6 +34,7 @@ void RepeatedMeasure::Start(const MeasureSettings& settings, MeasureProgress* pr
     settings_ = settings;
     progress_ = progress;
     started_ = true;
+    prepared_.clear();
     measurements_.clear();
 }
 
@@ -56,22 +58,68 @@ int32_t RepeatedMeasure::FindFactor(const TestRow& row, int32_t loops) {
     }
 }
 
-uint32_t RepeatedMeasure::Measure(const TestRow& row, int32_t loops) {
-    TestMeasurement measurement;
-    measurement.code = row.code;
-    measurement.factor = FindFactor(row, loops);
-    measurement.loops = loops * measurement.factor;
-    // The measurements that found the factor are not among the scores; they
+void RepeatedMeasure::MeasureAll(std::vector<Prepared>& tests) {
+    // Tests from the first that ran out of memory on are not measured: the
+    // run stops at that test.
+    size_t usable = tests.size();
+    for (size_t i = 0; i < usable; ++i) {
+        TestMeasurement& m = tests[i].measurement;
+        try {
+            m.factor = FindFactor(*tests[i].row, m.loops);
+        } catch (const std::bad_alloc&) {
+            tests[i].outOfMemory = true;
+            usable = i;
+            break;
+        }
+        m.loops *= m.factor;
+    }
+    // The measurements that found a factor are not among the scores; they
     // also warm up what the counted ones use.
     const int count = std::max(1, settings_.repeat);
-    for (int i = 1; i <= count; ++i) {
-        if (progress_ != nullptr) {
-            progress_->Measuring(row.code, i, count);
+    for (int round = 1; round <= count; ++round) {
+        for (size_t i = 0; i < usable; ++i) {
+            TestMeasurement& m = tests[i].measurement;
+            if (progress_ != nullptr) {
+                progress_->Measuring(m.code, round, count);
+            }
+            try {
+                m.scores.push_back(tests[i].row->run(m.loops));
+            } catch (const std::bad_alloc&) {
+                tests[i].outOfMemory = true;
+                usable = i;
+                break;
+            }
         }
-        measurement.scores.push_back(row.run(measurement.loops));
     }
-    measurements_.push_back(measurement);
-    return measurement.Median();
+}
+
+void RepeatedMeasure::Prepare(const std::vector<ScheduledTest>& tests) {
+    prepared_.clear();
+    for (const ScheduledTest& test : tests) {
+        Prepared entry{test.row, {}, false};
+        entry.measurement.code = test.row->code;
+        entry.measurement.loops = test.loops;
+        prepared_.push_back(entry);
+    }
+    MeasureAll(prepared_);
+}
+
+uint32_t RepeatedMeasure::Measure(const TestRow& row, int32_t loops) {
+    auto found = std::find_if(prepared_.begin(), prepared_.end(),
+                              [&](const Prepared& entry) { return entry.row == &row; });
+    if (found == prepared_.end()) {
+        // A test the run did not announce is measured on its own.
+        std::vector<Prepared> single(1, Prepared{&row, {}, false});
+        single[0].measurement.code = row.code;
+        single[0].measurement.loops = loops;
+        MeasureAll(single);
+        found = prepared_.insert(prepared_.end(), single[0]);
+    }
+    if (found->outOfMemory || found->measurement.scores.empty()) {
+        throw std::bad_alloc();
+    }
+    measurements_.push_back(found->measurement);
+    return found->measurement.Median();
 }
 
 }  // namespace korvanti

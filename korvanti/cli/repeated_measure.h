@@ -54,15 +54,28 @@ public:
     // Forgets the measurements of the last run and takes the settings of the
     // next one.
     void Start(const MeasureSettings& settings, MeasureProgress* progress);
+    // Measures the run's tests: first the factor of each, test by test; then
+    // `repeat` rounds, each measuring every test once, so that a slow spell
+    // of the machine falls on one measurement of several tests rather than
+    // on every measurement of one.
+    void Prepare(const std::vector<ScheduledTest>& tests) override;
+    // The median of the test's measurements (a test that was not prepared is
+    // measured on its own first); std::bad_alloc when it ran out of memory.
     uint32_t Measure(const TestRow& row, int32_t loops) override;
 
     // Whether a run has started since the program began.
     bool started() const { return started_; }
     const MeasureSettings& settings() const { return settings_; }
-    // The tests measured since Start, in run order.
+    // The tests whose scores the run took since Start, in run order.
     const std::vector<TestMeasurement>& measurements() const { return measurements_; }
 
 private:
+    struct Prepared {
+        const TestRow* row;
+        TestMeasurement measurement;  // loops: before the factor is found
+        bool outOfMemory;
+    };
+    void MeasureAll(std::vector<Prepared>& tests);
     // The factor whose measurement lasts at least minSeconds, or the largest
     // one the row's score arithmetic allows.
     int32_t FindFactor(const TestRow& row, int32_t loops);
@@ -71,6 +84,7 @@ private:
     MeasureSettings settings_;
     MeasureProgress* progress_ = nullptr;
     bool started_ = false;
+    std::vector<Prepared> prepared_;
     std::vector<TestMeasurement> measurements_;
 };
 

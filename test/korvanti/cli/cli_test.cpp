@@ -372,10 +372,14 @@ TEST(Cli, ProgressGoesToATerminalOnlyAndIsClearedAtTheEnd) {
     EXPECT_EQ(quiet.err, "");
     const CliResult shown = RunCli({"--queens", "--fpu", "--repeat", "2", "--run"}, true);
     EXPECT_EQ(shown.out, quiet.out);
+    // Measured in rounds: each test once, then each test again.
+    size_t at = 0;
     for (const char* step : {"\rkorvanti-cli: Eight queens problem: measurement 1 of 2",
+                             "\rkorvanti-cli: Floating point performance: measurement 1 of 2",
                              "\rkorvanti-cli: Eight queens problem: measurement 2 of 2",
                              "\rkorvanti-cli: Floating point performance: measurement 2 of 2"}) {
-        EXPECT_NE(shown.err.find(step), std::string::npos) << step;
+        at = shown.err.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step;
     }
     // The line is blanked at the end: only blanks after the last carriage return but one.
     const size_t last = shown.err.rfind('\r');

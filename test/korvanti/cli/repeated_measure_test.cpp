@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,6 +28,19 @@ uint32_t FakeTest(int32_t loops) {
 
 uint32_t OutOfMemoryTest(int32_t) { throw std::bad_alloc(); }
 
+// Scores 1, 2, 3, ... in the order of the calls; runs out of memory at the
+// call of `failingLoops` loops that makes it the `failingAt`-th such call.
+int32_t failingLoops = 0;
+int failingAt = 0;
+uint32_t CountingTest(int32_t loops) {
+    calls.push_back(loops);
+    fakeNow += loops * secondsPerLoop;
+    if (loops == failingLoops && std::count(calls.begin(), calls.end(), loops) == failingAt) {
+        throw std::bad_alloc();
+    }
+    return static_cast<uint32_t>(calls.size());
+}
+
 class Events : public MeasureProgress {
 public:
     void FindingFactor(char code, int32_t factor) override {
@@ -45,6 +59,7 @@ protected:
         secondsPerLoop = 0.0;
         scores.clear();
         calls.clear();
+        failingLoops = 0;
     }
     RepeatedMeasure measure{FakeSeconds};
     Events events;
@@ -92,7 +107,6 @@ TEST_F(RepeatedMeasureTest, MinTimeDoublesTheFactorUntilOneMeasurementLastsLongE
 
 TEST_F(RepeatedMeasureTest, TheFactorStopsWhereTheScoreArithmeticWouldWrap) {
     secondsPerLoop = 1e-9;  // far too short at every allowed factor
-    measure.Start({3600.0, 1}, nullptr);
     // Memory-like: 5 passes of at most 257, Long tests doubling the count.
     const struct {
         int32_t loops;
@@ -105,12 +119,62 @@ TEST_F(RepeatedMeasureTest, TheFactorStopsWhereTheScoreArithmeticWouldWrap) {
         {1000000000, INT32_MAX - 1, {1000000000, 2000000000, 2000000000}},
     };
     for (const auto& c : cases) {
+        measure.Start({3600.0, 1}, nullptr);
         calls.clear();
         const TestRow row{nullptr, 'm', FakeTest, c.loops, c.maxLoops};
         measure.Measure(row, c.loops);
         EXPECT_EQ(calls, c.expected) << c.loops;
         EXPECT_EQ(measure.measurements().back().loops, c.expected.back());
     }
+}
+
+// Three tests of 0.1, 0.25 and 0.3 s: factors 16, 4 and 4.
+const TestRow kA{nullptr, 'a', CountingTest, 100};
+const TestRow kB{nullptr, 'b', CountingTest, 250};
+const TestRow kC{nullptr, 'c', CountingTest, 300};
+
+TEST_F(RepeatedMeasureTest, ARunFindsEachFactorThenMeasuresItsTestsInRounds) {
+    secondsPerLoop = 0.001;
+    measure.Start({1.0, 3}, &events);
+    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    EXPECT_EQ(calls, (std::vector<int32_t>{100, 200, 400, 800, 1600, 250, 500, 1000, 300, 600, 1200,  // factors
+                                           1600, 1000, 1200, 1600, 1000, 1200, 1600, 1000, 1200}));  // rounds
+    EXPECT_EQ(events.seen,
+              (std::vector<std::string>{"a x1", "a x2", "a x4", "a x8", "a x16", "b x1", "b x2", "b x4", "c x1",
+                                        "c x2", "c x4", "a 1/3", "b 1/3", "c 1/3", "a 2/3", "b 2/3", "c 2/3",
+                                        "a 3/3", "b 3/3", "c 3/3"}));
+    // Calls 12 to 20 are the rounds: a got 12, 15, 18.
+    EXPECT_EQ(measure.Measure(kA, 100), 15u);
+    EXPECT_EQ(measure.Measure(kB, 250), 16u);
+    EXPECT_EQ(measure.Measure(kC, 300), 17u);
+    EXPECT_EQ(calls.size(), 20u);  // nothing measured again
+    ASSERT_EQ(measure.measurements().size(), 3u);
+    EXPECT_EQ(measure.measurements()[2].factor, 4);
+    EXPECT_EQ(measure.measurements()[2].scores, (std::vector<uint32_t>{14, 17, 20}));
+}
+
+TEST_F(RepeatedMeasureTest, OutOfMemoryInARoundStopsTheRunAtThatTest) {
+    secondsPerLoop = 0.001;
+    failingLoops = 1000;  // b, in its second round (its factor was found at the first 1000)
+    failingAt = 3;
+    measure.Start({1.0, 3}, nullptr);
+    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    // The rounds go on for the tests before b.
+    EXPECT_EQ(std::vector<int32_t>(calls.begin() + 11, calls.end()),
+              (std::vector<int32_t>{1600, 1000, 1200, 1600, 1000, 1600}));
+    EXPECT_EQ(measure.Measure(kA, 100), 15u);  // 12, 15, 17
+    EXPECT_THROW(measure.Measure(kB, 250), std::bad_alloc);
+    ASSERT_EQ(measure.measurements().size(), 1u);
+    EXPECT_EQ(measure.measurements()[0].scores, (std::vector<uint32_t>{12, 15, 17}));
+
+    // Out of memory while finding a factor: the tests before it are measured.
+    calls.clear();
+    failingAt = 1;
+    measure.Start({1.0, 2}, nullptr);
+    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    EXPECT_EQ(std::vector<int32_t>(calls.begin() + 5, calls.end()), (std::vector<int32_t>{250, 500, 1000, 1600, 1600}));
+    EXPECT_EQ(measure.Measure(kA, 100), 9u);  // 9 and 10, rounded down
+    EXPECT_THROW(measure.Measure(kB, 250), std::bad_alloc);
 }
 
 TEST_F(RepeatedMeasureTest, OutOfMemoryPassesThroughAndRecordsNothing) {

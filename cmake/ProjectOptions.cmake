@@ -35,10 +35,27 @@ function(project_target target)
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
 endfunction()
 
-# Windows executables of the 64-bit build run under wine64.
+# Windows executables of the 64-bit build run under wine64. Those of the
+# 32-bit build, the shipped programs, run under wine32, which qemu-user runs
+# where the kernel runs no 32-bit programs, at a fraction of native speed: that
+# build runs a lean set of tests, where 32-bit code can differ (add_unit_test's
+# IN_32BIT_BUILD), after the fixture that sets up its Wine prefix
+# (PROJECT_WINE_FIXTURE). Now and then (about one program start in fifteen
+# here) wine32 hangs under qemu: those tests get a short timeout
+# (PROJECT_WINE_TIMEOUT), and the win32 test preset runs a test that timed
+# out again.
+set(PROJECT_LEAN_TESTS OFF)
+set(PROJECT_WINE_FIXTURE "")
+set(PROJECT_WINE_TIMEOUT 600)
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT CMAKE_HOST_WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
   set(PROJECT_CAN_RUN_TESTS ON)
+elseif(WIN32 AND NOT CMAKE_HOST_WIN32)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine32-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
+  set(PROJECT_CAN_RUN_TESTS ON)
+  set(PROJECT_LEAN_TESTS ON)
+  set(PROJECT_WINE_FIXTURE wine32_prefix)
+  set(PROJECT_WINE_TIMEOUT 180)
 elseif(NOT WIN32)
   set(PROJECT_CAN_RUN_TESTS ON)
 else()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds all presets and runs every test: native, with sanitizers, the fuzz
-# targets for a bounded time, and the Windows build under wine64 in Xvfb.
+# targets for a bounded time, the Windows build under wine64 in Xvfb, and a
+# lean set of tests of the shipped 32-bit build under wine32.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -19,6 +20,8 @@ run ctest --preset native-asan -j2
 run ctest --preset fuzz
 # The Windows programs and their GUI tests need a display: a virtual one.
 run xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64
-# The release zip of the 32-bit build, packed and opened on this machine.
-run ctest --test-dir build/win32 -L release --output-on-failure
+# The shipped 32-bit build: its release zip, packed and opened on this
+# machine, and under wine32 (through qemu here) the tests where 32-bit code
+# can differ and one run of every kernel.
+run ctest --preset win32
 exit $status

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "milli_clock.h"
+#include "optimization_barrier.h"
 
 namespace korvanti {
 namespace dhrystone {
@@ -64,6 +65,9 @@ uint32_t RunDhrystone(int32_t runs) {
         int2Loc = int2Loc * int1Loc;
         int1Loc = int2Loc / int3Loc;
         int2Loc = 7 * (int2Loc - int3Loc) - int1Loc;
+        // The next run sets int2Loc afresh, so the compiler would compute
+        // this statement once after the loop; it belongs to every run.
+        OpaqueValue(int2Loc);
         Proc2(&int1Loc);
     }
     const MilliClock end = ReadMilliClock();

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "optimization_barrier.h"
+
 namespace korvanti {
 
 // Runs the Dhrystone loop `runs` times between two clock stamps and returns
@@ -32,19 +34,23 @@ extern char ch2Glob;
 extern int32_t arr1Glob[50];
 extern int32_t arr2Glob[50][50];
 
-// The procedures and functions, each a real call in a translation unit of its
-// own so that the compiler cannot fold them into the main loop.
-void Proc1(Record* ptrValPar);
-void Proc2(int32_t* intParRef);
-void Proc3(Record** ptrRefPar);
-void Proc4();
-void Proc5();
-void Proc6(Ident enumValPar, Ident* enumRefPar);
-void Proc7(int32_t int1ParVal, int32_t int2ParVal, int32_t* intParRef);
-void Proc8(int32_t arr1Par[50], int32_t arr2Par[50][50], int32_t int1ParVal, int32_t int2ParVal);
-Ident Func1(char ch1ParVal, char ch2ParVal);
-bool Func2(const char* str1ParRef, const char* str2ParRef);
-bool Func3(Ident enumParVal);
+// The procedures and functions. Each is a real call with its parameters, from
+// the main loop and from one another (Proc1 calls Proc3, Proc6 and Proc7,
+// Proc3 calls Proc7, Proc6 calls Func3, Func2 calls Func1): they live in a
+// translation unit of their own, and KORVANTI_REAL_CALL keeps the compiler
+// from folding one into another there or at link time.
+KORVANTI_REAL_CALL void Proc1(Record* ptrValPar);
+KORVANTI_REAL_CALL void Proc2(int32_t* intParRef);
+KORVANTI_REAL_CALL void Proc3(Record** ptrRefPar);
+KORVANTI_REAL_CALL void Proc4();
+KORVANTI_REAL_CALL void Proc5();
+KORVANTI_REAL_CALL void Proc6(Ident enumValPar, Ident* enumRefPar);
+KORVANTI_REAL_CALL void Proc7(int32_t int1ParVal, int32_t int2ParVal, int32_t* intParRef);
+KORVANTI_REAL_CALL void Proc8(int32_t arr1Par[50], int32_t arr2Par[50][50], int32_t int1ParVal,
+                              int32_t int2ParVal);
+KORVANTI_REAL_CALL Ident Func1(char ch1ParVal, char ch2ParVal);
+KORVANTI_REAL_CALL bool Func2(const char* str1ParRef, const char* str2ParRef);
+KORVANTI_REAL_CALL bool Func3(Ident enumParVal);
 
 // The main loop's locals as they stood after the last run of the latest call,
 // kept after the timed loop so that its results are live, as the published

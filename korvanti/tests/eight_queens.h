@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "optimization_barrier.h"
+
 namespace korvanti {
 
 // Runs `passes` complete searches between two clock stamps and returns whole
@@ -21,7 +23,7 @@ extern volatile bool differenceDiagonalFree[15]; // column - row + 7 = k
 extern int32_t queenRow[9];                      // row of the queen in column k
 
 // The recursive step for one column (a real call, at most 8 deep).
-void PlaceQueen(int32_t column);
+KORVANTI_REAL_CALL void PlaceQueen(int32_t column);
 
 }  // namespace queens
 }  // namespace korvanti

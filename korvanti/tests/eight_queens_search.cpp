@@ -11,9 +11,9 @@ volatile bool sumDiagonalFree[17];
 volatile bool differenceDiagonalFree[15];
 int32_t queenRow[9];
 
-// noinline: the compiler must not unfold the recursion into itself; every
-// step of the search is one call.
-__attribute__((noinline)) void PlaceQueen(int32_t column) {
+// A real call (KORVANTI_REAL_CALL in the header): the compiler must not
+// unfold the recursion into itself; every step of the search is one call.
+void PlaceQueen(int32_t column) {
     KORVANTI_PROBE(++probes::queens.placeQueenCalls);
     for (int32_t row = 1; row <= 8; ++row) {
         if (rowFree[row] && sumDiagonalFree[row + column] && differenceDiagonalFree[column - row + 7]) {

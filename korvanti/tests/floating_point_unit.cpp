@@ -10,6 +10,7 @@
 #include "kernel_probe.h"
 #include "kernel_score.h"
 #include "milli_clock.h"
+#include "optimization_barrier.h"
 
 // The Bessel functions of the first kind. The C library provides them (glibc
 // as j0/j1/jn, the Windows C runtime as _j0/_j1/_jn); the strict C++ headers
@@ -54,21 +55,23 @@ uint32_t RunFloatingPointUnit(int32_t passes) {
     double Y = 0.0;
     double V = 0.0;
 
+    // Fenced so that no optimisation (link-time included) can drop or fold a
+    // pass: the loop does not know the start values, and the discarded
+    // results and the state after the loop are read, as far as the compiler
+    // knows.
+    OpaqueValues(X, W, Z);
     const MilliClock begin = ReadMilliClock();
     for (int32_t pass = 0; pass < passes; ++pass) {
-        KORVANTI_J0(X);                                                      // 1 (discarded)
+        KeepValue(KORVANTI_J0(X));                                           // 1 (discarded)
         Y = KORVANTI_J1(X);                                                  // 2
-        const uint32_t order = static_cast<uint32_t>(trunc32(Z));
-        const int32_t n = static_cast<int32_t>(                              // 3: |trunc32(Z)| + 1,
-            ((order & 0x80000000u) ? 0u - order : order) + 1u);              //    wrapping in 32 bits
+        const int32_t n = fpu::BesselOrder(Z);                               // 3
         Z = KORVANTI_JN(n, X);                                               // 4
-        KORVANTI_PROBE(probes::fpuPasses.push_back({Z, 0, 0, 0, 0, 0, 0}));
-        trunc32(std::sin(W));                                                // 5 (discarded)
+        KORVANTI_PROBE(probes::fpuPasses.push_back({n, Z, 0, 0, 0, 0, 0, 0}));
+        KeepValue(trunc32(std::sin(W)));                                     // 5 (discarded)
         int exponent = 0;
         const double m = std::frexp(Z, &exponent);                           // 6
         X = kLog10Of2 * std::log2(std::fabs(m));                             // 7
-        const uint32_t bits = static_cast<uint32_t>(trunc32(Y));
-        Y = static_cast<double>((bits << 1) | (bits >> 31));                 // 8
+        Y = fpu::RotatedLeftByOne(Y);                                        // 8
         W = (Y > m) ? Y : m;                                                 // 9
         Z = std::pow(std::sqrt(std::fabs(W)), X);                            // 10
         V = (std::fabs(X) >= std::fabs(Z)) ? std::fabs(Z) : std::fabs(X);    // 11
@@ -81,6 +84,7 @@ uint32_t RunFloatingPointUnit(int32_t passes) {
     }
     const MilliClock end = ReadMilliClock();
 
+    KeepValues(X, W, Z, Y, V);
     fpu::lastState = {X, W, Z, Y, V};
     return IntegerRateScore(WrapMul32(44, passes), ElapsedMs(begin, end));
 }

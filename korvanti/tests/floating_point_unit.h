@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "milli_clock.h"
+
 namespace korvanti {
 
 // Runs `passes` passes of the chain between two clock stamps and returns the
@@ -20,8 +22,23 @@ extern uint32_t randomState;
 // Advances the generator and returns its next value, 0 to 32,767.
 int32_t NextRandom();
 
-// The chain's state at the end of the latest call. Stored after the timed
-// loop, it keeps the chain's results live for the optimiser.
+// Step 3 of a pass: the order of the third Bessel function, |trunc32(z)| + 1
+// in 32-bit arithmetic (wrapping).
+inline int32_t BesselOrder(double z) {
+    const uint32_t truncated = static_cast<uint32_t>(trunc32(z));
+    const uint32_t magnitude = (truncated & 0x80000000u) ? 0u - truncated : truncated;
+    return static_cast<int32_t>(magnitude + 1u);
+}
+
+// Step 8 of a pass: the low 32 bits of trunc32(y) rotated left by one bit,
+// read as an unsigned 32-bit integer and converted to double.
+inline double RotatedLeftByOne(double y) {
+    const uint32_t bits = static_cast<uint32_t>(trunc32(y));
+    return static_cast<double>((bits << 1) | (bits >> 31));
+}
+
+// The chain's state at the end of the latest call, stored after the timed
+// loop.
 struct State {
     double X, W, Z, Y, V;
 };

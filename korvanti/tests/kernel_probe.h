@@ -51,6 +51,7 @@ extern CrunchTrace crunch;
 
 // Floating point unit: the values of every pass, in order.
 struct FpuPassTrace {
+    int32_t order; // n of step 3
     double jn;     // Z after step 4
     double m;      // mantissa of step 6
     double w;      // W after step 9

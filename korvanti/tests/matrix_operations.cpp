@@ -3,6 +3,7 @@
 
 #include "kernel_score.h"
 #include "milli_clock.h"
+#include "optimization_barrier.h"
 #include "work_block.h"
 
 namespace korvanti {
@@ -35,13 +36,17 @@ uint32_t RunMatrixOperations(int32_t passes) {
     for (int32_t pass = 0; pass < passes; ++pass) {
         const MilliClock begin = ReadMilliClock();
         // Zero-filled by the allocator so that the contents are defined;
-        // nothing is filled by the test itself between the stamps. The blocks
-        // come from another translation unit, so the optimiser can neither
-        // assume their contents nor drop the product.
+        // nothing is filled by the test itself between the stamps. The
+        // optimiser may neither assume the blocks' contents (zero, which would
+        // make the product a no-op) nor drop the product, which nothing reads.
         WorkBlock left(kSideBytes, true);
         WorkBlock right(kSideBytes, true);
         WorkBlock product(kProductBytes, true);
+        OpaqueBlock(left.as<void>());
+        OpaqueBlock(right.as<void>());
+        OpaqueBlock(product.as<void>());
         Multiply(left.as<int32_t>(), right.as<int32_t>(), product.as<int32_t>());
+        OpaqueBlock(product.as<void>());
         const MilliClock end = ReadMilliClock();
         total = total - ElapsedMs(begin, end) * (-0.001);
         left.Release();

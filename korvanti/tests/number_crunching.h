@@ -20,8 +20,7 @@ struct State {
     double d1, d2, d3, d4;
 };
 
-// The state at the end of the latest call. Stored after the timed loop, it
-// keeps the chain's results live for the optimiser.
+// The state at the end of the latest call, stored after the timed loop.
 extern State lastState;
 
 }  // namespace crunch

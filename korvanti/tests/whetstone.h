@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "optimization_barrier.h"
+
 namespace korvanti {
 
 // Runs `loops` loop units of the Whetstone modules between two clock stamps
@@ -21,13 +23,14 @@ extern double X, Y, Z;
 extern int32_t J, K, L;
 extern int32_t N1, N2, N3, N4, N6, N7, N8, N9, N10, N11;
 
-// The procedures, each a real call in a translation unit of its own.
+// The procedures, each a real call in a translation unit of its own, also
+// under link-time optimisation.
 // PA: six rounds of the array statements on E (indices 1 to 4).
-void PA(double E[]);
+KORVANTI_REAL_CALL void PA(double E[]);
 // P3: Z = (X1' + Y1') / T2 with X1' = T * (X + Y), Y1' = T * (X1' + Y).
-void P3(double x, double y, double* z);
+KORVANTI_REAL_CALL void P3(double x, double y, double* z);
 // P0: E1[J] = E1[K]; E1[K] = E1[L]; E1[L] = E1[J].
-void P0();
+KORVANTI_REAL_CALL void P0();
 
 }  // namespace whetstone
 }  // namespace korvanti

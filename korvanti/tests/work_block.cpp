@@ -1,19 +1,12 @@
 #include "work_block.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace korvanti {
 
 namespace {
 
-void* SystemObtain(size_t bytes, bool zeroed) {
-    return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
-}
-
-void SystemRelease(void* block) { std::free(block); }
-
-WorkBlockAllocator current = {SystemObtain, SystemRelease};
+WorkBlockAllocator current = {ObtainSystemBlock, ReleaseSystemBlock};
 
 }  // namespace
 
@@ -34,7 +27,7 @@ void ReleaseWorkBlock(void* block) {
 WorkBlockAllocator SetWorkBlockAllocator(WorkBlockAllocator allocator) {
     WorkBlockAllocator previous = current;
     if (allocator.obtain == nullptr || allocator.release == nullptr) {
-        allocator = {SystemObtain, SystemRelease};
+        allocator = {ObtainSystemBlock, ReleaseSystemBlock};
     }
     current = allocator;
     return previous;

@@ -6,8 +6,7 @@
 
 namespace korvanti {
 
-// Obtains `bytes` bytes, zero-filled when `zeroed` is set (by the allocator,
-// which gets fresh pages from the system for large blocks). Throws
+// Obtains `bytes` bytes, zero-filled when `zeroed` is set. Throws
 // std::bad_alloc when the memory cannot be had.
 void* ObtainWorkBlock(size_t bytes, bool zeroed);
 // Releases a block from ObtainWorkBlock; nullptr is ignored.
@@ -34,12 +33,21 @@ private:
     void* block_;
 };
 
-// Seam for tests: replaces the allocator (malloc/calloc and free unless a
-// test installed another pair). Passing nullptrs restores the default.
+// Seam for tests: replaces the allocator (ObtainSystemBlock and
+// ReleaseSystemBlock unless a test installed another pair). Passing nullptrs
+// restores the default.
 struct WorkBlockAllocator {
     void* (*obtain)(size_t bytes, bool zeroed);  // nullptr on failure
     void (*release)(void* block);
 };
 WorkBlockAllocator SetWorkBlockAllocator(WorkBlockAllocator allocator);
+
+// The system's allocator itself (implemented per platform). Every block is
+// made of pages that the process has not touched before, as the Windows heap
+// gives them for blocks of the tests' sizes, so that filling a block costs
+// the same on every platform and in every pass; such pages are zero.
+// nullptr when the memory cannot be had.
+void* ObtainSystemBlock(size_t bytes, bool zeroed);
+void ReleaseSystemBlock(void* block);
 
 }  // namespace korvanti

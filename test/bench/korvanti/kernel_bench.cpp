@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dhrystone.h"
+#include "dhrystone_reference.h"
 #include "eight_queens.h"
 #include "floating_point_unit.h"
 #include "matrix_operations.h"
@@ -27,6 +28,18 @@ extern "C" void POUT(int N, int J, int K, double X1, double X2, double X3, doubl
     benchmark::DoNotOptimize(X4);
 }
 
+// Where the published Dhrystone program prints the loop's locals: out of the
+// optimiser's sight, so that the reference keeps the loop's results.
+extern "C" void reference_dhrystone_report(int int1, int int2, int int3, int enumLoc, const char* str1,
+                                           const char* str2) {
+    benchmark::DoNotOptimize(int1);
+    benchmark::DoNotOptimize(int2);
+    benchmark::DoNotOptimize(int3);
+    benchmark::DoNotOptimize(enumLoc);
+    benchmark::DoNotOptimize(str1);
+    benchmark::DoNotOptimize(str2);
+}
+
 namespace {
 
 void RunKernel(benchmark::State& state, uint32_t (*run)(int32_t)) {
@@ -40,6 +53,14 @@ void RunKernel(benchmark::State& state, uint32_t (*run)(int32_t)) {
 }
 
 void Dhrystone(benchmark::State& state) { RunKernel(state, korvanti::RunDhrystone); }
+// The published Dhrystone program built with its calls kept: RunDhrystone's
+// time per run should stay within 5% of it.
+void DhrystoneReference(benchmark::State& state) {
+    RunKernel(state, [](int32_t runs) -> uint32_t {
+        ReferenceDhrystone(runs);
+        return 0;
+    });
+}
 void Whetstone(benchmark::State& state) { RunKernel(state, korvanti::RunWhetstone); }
 // The published C translation of the Whetstone loop, built with the same
 // compiler and flags: RunWhetstone's time per unit should stay within 5% of it.
@@ -58,6 +79,7 @@ void MemoryThroughput(benchmark::State& state) { RunKernel(state, korvanti::RunM
 }  // namespace
 
 BENCHMARK(Dhrystone)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DhrystoneReference)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Whetstone)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(WhetstoneReference)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(EightQueens)->Arg(300)->Unit(benchmark::kMillisecond);

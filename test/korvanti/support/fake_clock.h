@@ -2,6 +2,7 @@
 // formulas can be checked against exact elapsed times.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "milli_clock.h"
@@ -20,11 +21,18 @@ public:
     // Queues explicit elapsed times: each pair of readings spans the next one.
     void Intervals(std::vector<int> ms) { intervals_ = std::move(ms); next_ = 0; readings_ = 0; }
     size_t readings() const { return readings_; }
+    // Calls `atReading` with the index of each reading (0 for the first) as
+    // the stamp is taken: the test sees there what the code under test has
+    // done up to that stamp.
+    void AtEachReading(std::function<void(size_t)> atReading) { atReading_ = std::move(atReading); }
 
 private:
     static FakeClock*& instance() { static FakeClock* current = nullptr; return current; }
     static MilliClock Read() {
         FakeClock& self = *instance();
+        if (self.atReading_) {
+            self.atReading_(self.readings_);
+        }
         int advance = self.step_;
         // Start stamps (even readings) move nothing; end stamps move by the
         // queued interval.
@@ -49,6 +57,7 @@ private:
     size_t next_ = 0;
     size_t readings_ = 0;
     long long nowMs_ = 0;
+    std::function<void(size_t)> atReading_;
 };
 
 }  // namespace korvanti::testing

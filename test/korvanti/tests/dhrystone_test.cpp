@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "fake_clock.h"
 
@@ -22,6 +23,26 @@ TEST(Dhrystone, ScoreIsWholeRunsPerMillisecond) {
         EXPECT_EQ(RunDhrystone(c.runs), c.score) << c.runs << " runs in " << c.ms << " ms";
         EXPECT_EQ(clock.readings(), 2u);  // exactly the two stamps around the loop
     }
+}
+
+TEST(Dhrystone, RecordsAreSetUpBeforeAndReleasedAfterTheStamps) {
+    FakeClock clock;
+    using namespace dhrystone;
+    struct Seen { bool records; int32_t globIntComp; int32_t cell; };
+    std::vector<Seen> seen;
+    clock.AtEachReading([&](size_t) {
+        const bool records = ptrGlob != nullptr && nextPtrGlob != nullptr;
+        seen.push_back({records, records ? ptrGlob->intComp : 0, arr2Glob[8][7]});
+    });
+    RunDhrystone(100);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].records);
+    EXPECT_EQ(seen[0].globIntComp, 40);
+    EXPECT_EQ(seen[0].cell, 10);
+    EXPECT_TRUE(seen[1].records);
+    EXPECT_EQ(seen[1].globIntComp, 17);
+    EXPECT_EQ(seen[1].cell, 110);
+    EXPECT_EQ(ptrGlob, nullptr);
 }
 
 TEST(Dhrystone, FinalStateMatchesThePublishedProgram) {

@@ -125,10 +125,16 @@ TEST(FloatingPointUnitProbe, ChainOfEveryPass) {
     RunFloatingPointUnit(40);
     ASSERT_EQ(probes::fpuPasses.size(), 40u);
 
+    // The first pass asks for Jn of order 329 (|328| + 1); from the second
+    // on, Z lies in [0, tan 1] and the order is 1 or 2.
+    EXPECT_EQ(probes::fpuPasses[0].order, 329);
     uint32_t state = 1;
     int negativeJn = 0;
     for (size_t i = 0; i < probes::fpuPasses.size(); ++i) {
         const probes::FpuPassTrace& pass = probes::fpuPasses[i];
+        if (i > 0) {
+            EXPECT_TRUE(pass.order == 1 || pass.order == 2) << "pass " << i + 1 << ": order " << pass.order;
+        }
         state = state * 214013u + 2531011u;
         EXPECT_EQ(pass.x, static_cast<double>((state >> 16) & 0x7FFF)) << "pass " << i + 1;
         int exponent = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "eight_queens.h"
 #include "fake_clock.h"
@@ -37,6 +38,34 @@ TEST(Whetstone, EveryCallEndsInTheSameState) {
     }
 }
 
+TEST(Whetstone, SetUpLiesInsideTheTimedInterval) {
+    FakeClock clock;
+    using namespace whetstone;
+    T = T1 = T2 = 0.0;
+    N2 = N8 = N11 = 0;
+    X1 = 0.0;
+    struct Seen { double t, t1, t2, x1; int32_t n2, n8, n11; };
+    std::vector<Seen> seen;
+    clock.AtEachReading([&](size_t) { seen.push_back({T, T1, T2, X1, N2, N8, N11}); });
+    RunWhetstone(1);
+    ASSERT_EQ(seen.size(), 2u);
+    // At the first stamp nothing is set up yet; at the second, all of it.
+    EXPECT_EQ(seen[0].t, 0.0);
+    EXPECT_EQ(seen[0].t1, 0.0);
+    EXPECT_EQ(seen[0].t2, 0.0);
+    EXPECT_EQ(seen[0].x1, 0.0);
+    EXPECT_EQ(seen[0].n2, 0);
+    EXPECT_EQ(seen[0].n8, 0);
+    EXPECT_EQ(seen[0].n11, 0);
+    EXPECT_EQ(seen[1].t, 0.499975);
+    EXPECT_EQ(seen[1].t1, 0.50025);
+    EXPECT_EQ(seen[1].t2, 2.0);
+    EXPECT_EQ(seen[1].x1, 1.0);
+    EXPECT_EQ(seen[1].n2, 12);
+    EXPECT_EQ(seen[1].n8, 899);
+    EXPECT_EQ(seen[1].n11, 93);
+}
+
 TEST(Whetstone, ZeroLoopsRunNoModuleIteration) {
     FakeClock clock;
     RunWhetstone(0);
@@ -62,6 +91,26 @@ TEST(EightQueens, PassLeavesLastRowsTriedAndEveryFlagFree) {
         for (bool flag : queens::sumDiagonalFree) EXPECT_TRUE(flag);
         for (bool flag : queens::differenceDiagonalFree) EXPECT_TRUE(flag);
     }
+}
+
+TEST(EightQueens, FlagResetOfEveryPassLiesInsideTheTimedInterval) {
+    FakeClock clock;
+    for (volatile bool& flag : queens::rowFree) flag = false;
+    for (volatile bool& flag : queens::sumDiagonalFree) flag = false;
+    for (volatile bool& flag : queens::differenceDiagonalFree) flag = false;
+    int freeAtFirstStamp = -1;
+    clock.AtEachReading([&](size_t reading) {
+        if (reading == 0) {
+            freeAtFirstStamp = 0;
+            for (bool flag : queens::rowFree) freeAtFirstStamp += flag;
+            for (bool flag : queens::sumDiagonalFree) freeAtFirstStamp += flag;
+            for (bool flag : queens::differenceDiagonalFree) freeAtFirstStamp += flag;
+        }
+    });
+    RunEightQueens(1);
+    EXPECT_EQ(freeAtFirstStamp, 0);  // no flag reset before the first stamp
+    EXPECT_EQ(queens::queenRow[1], 8);  // the pass reset the board and searched it all
+    for (bool flag : queens::rowFree) EXPECT_TRUE(flag);
 }
 
 TEST(NumberCrunching, StateAfterPassesOneTwoThreeBitForBit) {
@@ -111,6 +160,31 @@ TEST(FloatingPointUnit, PassesEndWithTheGeneratorsValuesAcrossCalls) {
     EXPECT_EQ(fpu::randomState, afterFourCalls);
     // Z = tan(|tanh(V)|) lies in [0, tan 1] (or is not a number).
     EXPECT_FALSE(fpu::lastState.Z < 0.0 || fpu::lastState.Z > std::tan(1.0));
+}
+
+// Steps 3 and 8 on their own: in the chain Y is 0.0 from the first pass on,
+// so the rotation never sees a bit to move.
+TEST(FloatingPointUnit, BesselOrderAndRotationTables) {
+    const double nan = std::nan("");
+    struct OrderCase { double z; int32_t order; };
+    const OrderCase orders[] = {
+        {328.0, 329}, {328.9, 329}, {-5.7, 6}, {0.3, 1}, {0.0, 1}, {1.2, 2}, {nan, 1},
+        // |INT32_MIN| wraps to itself; + 1 wraps on.
+        {-2147483648.0, -2147483647}, {4294967297.0, 2},  // trunc32 keeps the low 32 bits: 1
+    };
+    for (const OrderCase& c : orders) {
+        EXPECT_EQ(fpu::BesselOrder(c.z), c.order) << c.z;
+    }
+    struct RotationCase { double y; double rotated; };
+    const RotationCase rotations[] = {
+        {2147483649.0, 3.0},           // 0x80000001: the top bit comes round to bit 0
+        {-2147483647.0, 3.0},          // the same bits from a negative value
+        {1073741824.0, 2147483648.0},  // 0x40000000 to 0x80000000, read as unsigned
+        {1.0, 2.0}, {1.9, 2.0}, {-1.0, 4294967295.0}, {0.0, 0.0}, {nan, 0.0},
+    };
+    for (const RotationCase& c : rotations) {
+        EXPECT_EQ(fpu::RotatedLeftByOne(c.y), c.rotated) << c.y;
+    }
 }
 
 TEST(FloatingPointUnit, ZeroPassesLeaveTheGeneratorAlone) {

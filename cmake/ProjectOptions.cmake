@@ -30,6 +30,16 @@ if(WIN32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 endif()
 
+# 32-bit x86: floating point in SSE2 registers, in double precision as the
+# 64-bit build computes, not in the x87 unit's extended precision, so that the
+# floating-point tests give the same bits on both builds. (With SSE the
+# compiler also realigns the stack where it needs to, since Windows keeps only
+# 4 bytes.) Set here rather than as the toolchain's initial flags, which a
+# build folder configured before would never take up.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-msse2;-mfpmath=sse>")
+endif()
+
 # Our own targets get the strict warnings; third-party ones (GoogleTest) do not.
 function(project_target target)
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})

@@ -11,9 +11,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Floating point in SSE2 registers, in double precision as the 64-bit build
-# computes, not in the x87 unit's extended precision: the floating-point
-# tests then give the same bits on both builds. (With SSE the compiler also
-# realigns the stack where it needs to, since Windows keeps only 4 bytes.)
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

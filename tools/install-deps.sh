@@ -26,6 +26,7 @@ packages=(
   wine32:i386 wine32-preloader:i386 qemu-user-static
   lhasa jlha-utils
   fio
+  python3
 )
 
 missing=()

@@ -164,4 +164,20 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
 
 void BuildPerformanceReport() { BuildPerformanceReport(resultTable, reportText); }
 
+const char* TestLineLabel(char code) {
+    for (const TestLine& test : kTestLines) {
+        if (test.code == code) {
+            return test.label;
+        }
+    }
+    return nullptr;
+}
+
+std::string TestName(char code) {
+    const char* label = TestLineLabel(code);
+    std::string name = label != nullptr ? label : "";
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 }  // namespace korvanti

@@ -35,7 +35,7 @@ void StoreCell(ResultCell& cell, char code, uint32_t value) {
 bool RunInProgress() { return runInProgress; }
 
 bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
-                     const RunTable& runTable) {
+                     const RunTable& runTable, TestMeasure* measure) {
     if (runInProgress) {
         return false;
     }
@@ -45,6 +45,15 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
     view.FullRedraw();
 
     const int32_t factor = selection.longTestsFactor;
+    if (measure != nullptr) {
+        std::vector<ScheduledTest> tests;
+        for (size_t i = 0; i < runTable.rowCount; ++i) {
+            if (selection.*(runTable.rows[i].flag)) {
+                tests.push_back({&runTable.rows[i], runTable.rows[i].loops * factor});
+            }
+        }
+        measure->Prepare(tests);
+    }
     int nextCell = 0;
     for (size_t i = 0; i < runTable.rowCount; ++i) {
         const TestRow& row = runTable.rows[i];
@@ -53,7 +62,8 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
         }
         uint32_t score = 0;
         try {
-            score = row.run(row.loops * factor);
+            const int32_t loops = row.loops * factor;
+            score = measure != nullptr ? measure->Measure(row, loops) : row.run(loops);
         } catch (const std::bad_alloc&) {
             // The tests' work buffers are their only allocations: without
             // them the run cannot go on, but everything stored so far stays.

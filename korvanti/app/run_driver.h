@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "disk_throughput.h"
 #include "result_table.h"
@@ -15,12 +16,15 @@ using TestOperation = uint32_t (*)(int32_t loops);
 using DiskOperation = int (*)(char drive, int32_t loops, DiskResults& results);
 
 // One row of the run table: the flag that ticks the test, its cell code, the
-// operation and its loop count for longTestsFactor 1.
+// operation and its loop count for longTestsFactor 1. maxLoops is the largest
+// loop count whose score arithmetic stays within 32 bits: a run that measures
+// longer than the table's count (korvanti-cli --min-time) stays below it.
 struct TestRow {
     bool TestSelection::*flag;
     char code;
     TestOperation run;
     int32_t loops;
+    int32_t maxLoops = INT32_MAX;
 };
 
 struct RunTable {
@@ -45,10 +49,32 @@ public:
     virtual void ShowError(const char* text) = 0;
 };
 
+// A ticked test of a run and its loop count (Long tests applied).
+struct ScheduledTest {
+    const TestRow* row;
+    int32_t loops;
+};
+
+// How a run obtains the score of one test. Without one the run calls the
+// test once with its loop count, as the window does; korvanti-cli measures
+// longer and more often through it.
+class TestMeasure {
+public:
+    virtual ~TestMeasure() = default;
+    // Called before the first Measure of a run with every test the run will
+    // ask for, in run order, so that a measure can measure them all at once.
+    // It does not throw: a test that ran out of memory here throws from its
+    // Measure.
+    virtual void Prepare(const std::vector<ScheduledTest>& tests) { (void)tests; }
+    // The score to store for `row`, whose loop count for this run is `loops`.
+    // Lets std::bad_alloc of the test through.
+    virtual uint32_t Measure(const TestRow& row, int32_t loops) = 0;
+};
+
 // Runs every ticked test of `selection` into `table`/`report`. Returns false
 // when the run ended early (out of memory).
 bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
-                     const RunTable& runTable = ProgramRunTable());
+                     const RunTable& runTable = ProgramRunTable(), TestMeasure* measure = nullptr);
 
 // True while a run is in progress: commands that reach the window then (for
 // example through an error message box's own message loop) must not start.

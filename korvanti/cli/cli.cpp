@@ -1,15 +1,21 @@
 #include "cli.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "description_store.h"
 #include "disk_platform.h"
 #include "file_commands.h"
+#include "machine_detect.h"
 #include "performance_report.h"
+#include "repeated_measure.h"
 #include "result_table.h"
+#include "results_json.h"
 #include "run_driver.h"
+#include "system_facts.h"
 #include "test_selection.h"
 #include "text_export.h"
 
@@ -17,11 +23,48 @@ namespace korvanti {
 
 namespace {
 
+// Which test a run is measuring, on one line of stderr that each step
+// overwrites; only when stderr is a terminal, so that logs stay clean.
+class ConsoleProgress : public MeasureProgress {
+public:
+    ConsoleProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+    void FindingFactor(char code, int32_t factor) override {
+        Show(TestName(code) + ": finding the loop count, x" + std::to_string(factor));
+    }
+    void Measuring(char code, int index, int count) override {
+        Show(TestName(code) + ": measurement " + std::to_string(index) + " of " + std::to_string(count));
+    }
+    // Blanks the line, before a message or when the run has ended.
+    void Clear() {
+        if (shown_ > 0) {
+            err_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+            shown_ = 0;
+        }
+    }
+    void Show(const std::string& text) {
+        if (!enabled_) {
+            return;
+        }
+        const std::string line = "korvanti-cli: " + text;
+        err_ << '\r' << line;
+        if (line.size() < shown_) {
+            err_ << std::string(shown_ - line.size(), ' ') << '\r' << line;
+        }
+        err_ << std::flush;
+        shown_ = line.size();
+    }
+
+private:
+    std::ostream& err_;
+    bool enabled_;
+    size_t shown_ = 0;
+};
+
 // Shows what the window would put in message boxes: one line on stderr each.
 // The file a command would ask for is the command's argument.
 class ConsoleView : public FileCommandView {
 public:
-    explicit ConsoleView(std::ostream& err) : err_(err) {}
+    ConsoleView(std::ostream& err, ConsoleProgress& progress) : err_(err), progress_(progress) {}
     void Choose(const char* path) { chosen_ = path; }
     bool ChooseFile(const FileChoice&, std::string& path) override {
         path = chosen_;
@@ -30,6 +73,7 @@ public:
     void FullRedraw() override {}
     void RepaintNow() override {}
     void ShowError(const char* text) override {
+        progress_.Clear();
         std::string line(text);
         for (char& c : line) {
             if (c == '\n' || c == '\r') {
@@ -43,14 +87,19 @@ public:
 
 private:
     std::ostream& err_;
+    ConsoleProgress& progress_;
     std::string chosen_;
     bool shown_ = false;
 };
 
 struct Context {
+    Context(ConsoleView& v, ConsoleProgress& p, std::ostream& o) : view(v), progress(p), out(o) {}
     ConsoleView& view;
+    ConsoleProgress& progress;
     std::ostream& out;
-    bool& helpShown;
+    MeasureSettings settings;  // for the runs that follow
+    RepeatedMeasure measure;
+    bool reportToOut = true;  // false once help or JSON went to stdout
 };
 
 using Handler = void (*)(Context& context, const char* value);
@@ -175,6 +224,58 @@ void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* r
     diskErrorConsole->ShowError(line.c_str());
 }
 
+// The program's disk test, announced on the progress line.
+ConsoleProgress* diskProgress = nullptr;
+int RunDiskWithProgress(char drive, int32_t loops, DiskResults& results) {
+    diskProgress->Show(std::string("Drive ") + drive + ": disk test");
+    return ProgramRunTable().disk(drive, loops, results);
+}
+
+// Runs the ticked tests, measured as the settings so far say.
+void Run(Context& context) {
+    context.measure.Start(context.settings, &context.progress);
+    RunTable runTable = ProgramRunTable();
+    if (runTable.disk != nullptr) {
+        runTable.disk = RunDiskWithProgress;
+    }
+    diskProgress = &context.progress;
+    RunCheckedTests(testSelection, resultTable, reportText, context.view, runTable, &context.measure);
+    diskProgress = nullptr;
+    context.progress.Clear();
+}
+
+// SECONDS: a decimal number from 0 to an hour.
+const char* CheckMinTime(const char* value) {
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    if (end == value || *end != '\0' || !(seconds >= 0.0 && seconds <= 3600.0)) {
+        return "needs a number of seconds from 0 to 3600";
+    }
+    return nullptr;
+}
+
+// N: a whole number from 1 to 1000.
+const char* CheckRepeat(const char* value) {
+    char* end = nullptr;
+    const long count = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || count < 1 || count > 1000) {
+        return "needs a whole number from 1 to 1000";
+    }
+    return nullptr;
+}
+
+const char* CheckFileName(const char* value) { return *value == '\0' ? "needs a file name, or -" : nullptr; }
+
+void WriteJson(Context& context, const char* target) {
+    const std::string json = ResultsJson(resultTable, descriptionStore, context.measure);
+    if (std::strcmp(target, "-") == 0) {
+        context.out << json;
+        context.reportToOut = false;
+    } else {
+        SaveBytes(target, json, context.view);
+    }
+}
+
 void PrintHelp(std::ostream& out);
 
 const Option kOptions[] = {
@@ -201,11 +302,17 @@ const Option kOptions[] = {
     {"--long", false,
      [](Context&, const char*) { testSelection.longTestsFactor = testSelection.longTestsFactor == 1 ? 2 : 1; },
      "toggle Long tests (every loop count doubled)"},
-    {"--run", false,
-     [](Context& context, const char*) {
-         RunCheckedTests(testSelection, resultTable, reportText, context.view);
-     },
-     "run the ticked tests"},
+    {"--min-time", true,
+     [](Context& context, const char* value) { context.settings.minSeconds = std::strtod(value, nullptr); },
+     "later runs measure each test for at least SECONDS: its loop count\n"
+     "times a whole factor found by doubling (0: the menu's counts)",
+     "SECONDS", CheckMinTime},
+    {"--repeat", true,
+     [](Context& context, const char* value) { context.settings.repeat = std::atoi(value); },
+     "later runs measure each test N times and keep the median;\n"
+     "the report is then followed by each test's min, median, max\n"
+     "and factor", "N", CheckRepeat},
+    {"--run", false, [](Context& context, const char*) { Run(context); }, "run the ticked tests"},
     {"--load", true,
      [](Context& context, const char* value) {
          context.view.Choose(value);
@@ -230,6 +337,10 @@ const Option kOptions[] = {
          ExportCommand(TheProgramData(), context.view);
      },
      "Export...: the report as it stands now to a text file"},
+    {"--json", true, [](Context& context, const char* value) { WriteJson(context, value); },
+     "the table, both descriptions and the last run's measurements as\n"
+     "JSON to FILE, or to stdout for - (the report is then not printed)",
+     "FILE", CheckFileName},
     {"--show-description", false,
      [](Context& context, const char*) { ShowDescriptionCommand(TheProgramData(), context.view); },
      "Show Description/Results: scores or both descriptions"},
@@ -240,13 +351,19 @@ const Option kOptions[] = {
      "ram-speed or os, or X:harddisk, X:controller or X:driver of\n"
      "drive X (C to Z), which also makes drive X described",
      "FIELD=TEXT", CheckDescription},
+    {"--detect", false,
+     [](Context&, const char*) {
+         DetectDescription(descriptionStore.thisMachine, TheSystemFacts(), testSelection.testDrives, DriveFolder);
+     },
+     "fill this computer's empty texts from the system: cpu, cache-size,\n"
+     "ram-size, os, and X:harddisk of each drive ticked so far (its model)"},
     {"--forget-drive", true,
      [](Context&, const char* value) { ForgetDrive(descriptionStore.thisMachine, DriveOfArgument(value)); },
      "drive X no longer described (its texts kept, as Delete does)", "X", CheckDriveLetter},
     {"--help", false,
      [](Context& context, const char*) {
          PrintHelp(context.out);
-         context.helpShown = true;
+         context.reportToOut = false;
      },
      "show this help"},
 };
@@ -289,9 +406,36 @@ void PrintReport(std::ostream& out) {
     }
 }
 
+// After the report, when the last run measured otherwise than the menu
+// does: how far each test's measurements lay apart, and the factor used.
+void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
+    const MeasureSettings& settings = measure.settings();
+    if (measure.measurements().empty() || (settings.repeat <= 1 && !(settings.minSeconds > 0.0))) {
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "Each score is the median of %d measurement%s", settings.repeat,
+                  settings.repeat == 1 ? "" : "s");
+    out << " \n" << line;
+    if (settings.minSeconds > 0.0) {
+        std::snprintf(line, sizeof line, ", each lasting at least %g s", settings.minSeconds);
+        out << line;
+    }
+    out << ":\n";
+    std::snprintf(line, sizeof line, "%-26s %10s %10s %10s %8s %7s", "", "min", "median", "max", "spread",
+                  "factor");
+    out << line << '\n';
+    for (const TestMeasurement& test : measure.measurements()) {
+        std::snprintf(line, sizeof line, "%-26s %10u %10u %10u %6.1f %% %7d", TestLineLabel(test.code),
+                      static_cast<unsigned>(test.Min()), static_cast<unsigned>(test.Median()),
+                      static_cast<unsigned>(test.Max()), test.SpreadPercent(), static_cast<int>(test.factor));
+        out << line << '\n';
+    }
+}
+
 }  // namespace
 
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     // Check the whole command line before anything runs.
     for (int i = 1; i < argc; ++i) {
         const Option* option = FindOption(argv[i]);
@@ -312,14 +456,14 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     }
 
-    ConsoleView view(err);
+    ConsoleProgress progress(err, errIsTerminal);
+    ConsoleView view(err, progress);
     diskErrorConsole = &view;
     const DiskErrorDisplay previousDisplay = SetDiskErrorDisplay(&ShowDiskErrorOnConsole);
-    bool helpShown = false;
-    Context context{view, out, helpShown};
+    Context context(view, progress, out);
     if (argc <= 1) {
         TickAllTests();
-        RunCheckedTests(testSelection, resultTable, reportText, view);
+        Run(context);
     }
     for (int i = 1; i < argc; ++i) {
         const Option* option = FindOption(argv[i]);
@@ -328,8 +472,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     SetDiskErrorDisplay(previousDisplay);
     diskErrorConsole = nullptr;
-    if (!helpShown) {
+    if (context.reportToOut) {
         PrintReport(out);
+        PrintSpread(out, context.measure);
     }
     return view.shown() ? 1 : 0;
 }

@@ -6,7 +6,9 @@
 namespace korvanti {
 
 // Returns the exit status: 0, 1 when a message was shown (on `err`, one line
-// each), 2 for a bad command line (nothing run).
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// each), 2 for a bad command line (nothing run). While a run goes on, the
+// test it is measuring is shown on `err` when that is a terminal.
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal = false);
 
 }  // namespace korvanti

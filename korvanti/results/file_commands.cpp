@@ -20,9 +20,23 @@ void Repaint(RunView& view) {
 // Saves `bytes` as the chosen file and tells the user when it could not.
 void SaveChosenFile(const FileChoice& choice, const std::string& bytes, FileCommandView& view) {
     std::string path;
-    if (!view.ChooseFile(choice, path)) {
-        return;
+    if (view.ChooseFile(choice, path)) {
+        SaveBytes(path, bytes, view);
     }
+}
+
+}  // namespace
+
+const FileChoice kLoadChoice = {false, "Korvanti open file...", kResultFilter, "*.kvr"};
+const FileChoice kCompareChoice = {false, "Korvanti compare file...", kResultFilter, "*.kvr"};
+const FileChoice kSaveChoice = {true, "Korvanti save file...", kResultFilter, "*.kvr"};
+const FileChoice kExportChoice = {true, "Korvanti export file...", kTextFilter, "*.txt"};
+
+const char* const kCannotSaveMessage = "Cannot save file!";
+const char* const kCannotOpenMessage = "Couldn't open file!";
+const char* const kNotKorvantiFileMessage = "This is not a Korvanti file!";
+
+void SaveBytes(const std::string& path, const std::string& bytes, RunView& view) {
     const SaveResult result = SaveFile(path.c_str(), bytes);
     switch (result.status) {
     case SaveResult::kSaved:
@@ -37,17 +51,6 @@ void SaveChosenFile(const FileChoice& choice, const std::string& bytes, FileComm
         break;
     }
 }
-
-}  // namespace
-
-const FileChoice kLoadChoice = {false, "Korvanti open file...", kResultFilter, "*.kvr"};
-const FileChoice kCompareChoice = {false, "Korvanti compare file...", kResultFilter, "*.kvr"};
-const FileChoice kSaveChoice = {true, "Korvanti save file...", kResultFilter, "*.kvr"};
-const FileChoice kExportChoice = {true, "Korvanti export file...", kTextFilter, "*.txt"};
-
-const char* const kCannotSaveMessage = "Cannot save file!";
-const char* const kCannotOpenMessage = "Couldn't open file!";
-const char* const kNotKorvantiFileMessage = "This is not a Korvanti file!";
 
 ProgramData TheProgramData() { return {resultTable, descriptionStore, reportText}; }
 

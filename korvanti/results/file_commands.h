@@ -48,6 +48,10 @@ void OpenResultsCommand(const ProgramData& data, Side side, FileCommandView& vie
 void SaveAsCommand(const ProgramData& data, FileCommandView& view);
 // "Export...": the report lines on screen into the chosen text file.
 void ExportCommand(const ProgramData& data, FileCommandView& view);
+// Saves `bytes` as the file `path` (replacing it only once they are all
+// written) and tells the user when it could not, as "Save as..." does.
+void SaveBytes(const std::string& path, const std::string& bytes, RunView& view);
+
 // "Show Description/Results": switches the view and repaints.
 void ShowDescriptionCommand(const ProgramData& data, RunView& view);
 

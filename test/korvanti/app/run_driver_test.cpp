@@ -122,6 +122,36 @@ TEST_F(RunDriverTest, AllTestsWithLongTestsRunInFixedOrder) {
     EXPECT_THAT(view.events, ElementsAre("full:0", "now:4", "now:5", "now:6", "now:7", "now:8", "now:9", "now:10"));
 }
 
+// A measure that records what the run asks of it and scores 7 per test;
+// 'c' runs out of memory.
+class RecordingMeasure : public TestMeasure {
+public:
+    void Prepare(const std::vector<ScheduledTest>& tests) override {
+        for (const ScheduledTest& test : tests) {
+            calls.push_back(std::string("prepare ") + test.row->code + ":" + std::to_string(test.loops));
+        }
+    }
+    uint32_t Measure(const TestRow& row, int32_t loops) override {
+        calls.push_back(std::string("measure ") + row.code + ":" + std::to_string(loops));
+        if (row.code == 'c') {
+            throw std::bad_alloc();
+        }
+        return 7;
+    }
+};
+
+TEST_F(RunDriverTest, AMeasureIsToldTheWholeRunFirstAndGivesEachScore) {
+    selection.memoryThroughput = selection.whetstone = selection.matrixOperations = true;
+    selection.testDrives['C' - 'A'] = true;
+    selection.longTestsFactor = 2;
+    RecordingMeasure measure;
+    EXPECT_FALSE(RunCheckedTests(selection, table, report, view, kFakeTable, &measure));
+    EXPECT_THAT(calls, ElementsAre("prepare w:4000", "prepare c:2", "prepare m:10", "measure w:4000", "measure c:2"));
+    EXPECT_EQ(Codes(), "w");
+    EXPECT_STREQ(table.thisComputer[0].value, "         7");
+    EXPECT_THAT(view.errors, ElementsAre(kOutOfMemoryMessage));
+}
+
 TEST_F(RunDriverTest, DriveGroupsFollowTheTestsAndFailuresLeaveNoTrace) {
     selection.eightQueens = true;
     selection.testDrives['E' - 'A'] = true;

@@ -26,7 +26,7 @@ struct CliResult {
     std::string err;
 };
 
-CliResult RunCli(std::vector<const char*> args) {
+CliResult RunCli(std::vector<const char*> args, bool errIsTerminal = false) {
     testSelection = TestSelection{};
     descriptionStore = DescriptionStore{};
     reportText.showingDescription = false;
@@ -40,7 +40,7 @@ CliResult RunCli(std::vector<const char*> args) {
     args.insert(args.begin(), "korvanti-cli");
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+    const int status = RunCommandLine(static_cast<int>(args.size()), args.data(), out, err, errIsTerminal);
     return {status, out.str(), err.str()};
 }
 
@@ -92,7 +92,8 @@ TEST(Cli, HelpListsTheCommands) {
     for (const char* name : {"--dhrystone", "--whetstone", "--queens", "--matrix", "--crunch", "--fpu", "--memory",
                              "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
                              "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
-                             "--forget-drive X", "internal-clock", "X:controller", "--help"}) {
+                             "--forget-drive X", "--min-time SECONDS", "--repeat N", "--json FILE", "--detect",
+                             "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
 }
@@ -156,6 +157,15 @@ TEST(Cli, DriveRunPrintsTheDriveBlock) {
                          "CPU usage                         20  percent \n");
     EXPECT_EQ(drive.log[8], "create C:DiskTest.Dat");
     EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes
+}
+
+TEST(Cli, DiskPassesAreNeitherScaledNorRepeatedAndTheDriveShowsInTheProgress) {
+    testing::FakeDiskPlatform drive;
+    const CliResult r = RunCli({"--drive", "c", "--min-time", "0.5", "--repeat", "3", "--run"}, true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes, once
+    EXPECT_NE(r.err.find("\rkorvanti-cli: Drive C: disk test"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Write min                       5120  kB/sec \n"), std::string::npos) << r.out;
 }
 
 TEST(Cli, DriveTakesAFolderAndLongTestsDoubleItsPasses) {
@@ -313,6 +323,105 @@ TEST(Cli, BadDescriptionsAreRefusedBeforeAnythingRuns) {
     // 63 characters fit.
     EXPECT_EQ(RunCli({"--describe", ("cpu=" + std::string(63, 'x')).c_str()}).status, 0);
     EXPECT_EQ(std::string(descriptionStore.thisMachine.texts[kCpu]), std::string(63, 'x'));
+}
+
+// Measured several times, the median is the score of the table, the report
+// and the saved file; the spread section follows the unchanged report.
+TEST_F(CliFilesTest, RepeatStoresTheMedianAndPrintsTheSpreadAfterTheReport) {
+    testing::FakeClock clock;
+    // Eight queens scores 1000 * 3000 passes / ms: 30000, 15000, 7500.
+    clock.Intervals({100, 200, 400});
+    const std::string file = PathOf("median.kvr");
+    const CliResult r = RunCli({"--queens", "--repeat", "3", "--run", "--save", file.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kHeader) +
+                         "Eight queens problem           15000        n/a  pps        0 percent\n"
+                         " \n"
+                         "Each score is the median of 3 measurements:\n"
+                         "                                  min     median        max   spread  factor\n"
+                         "Eight queens problem             7500      15000      30000  150.0 %       1\n");
+    EXPECT_EQ(ReadWhole(file).substr(0, 12), "q     15000G");
+    EXPECT_EQ(r.err, "");  // no progress: stderr is no terminal here
+}
+
+TEST(Cli, MinTimeScalesTheLoopCountAndSaysByWhichFactor) {
+    // The factor is found on the real clock; the fake one makes each score
+    // tell the loop count it ran: 1000 * passes / 10 ms.
+    testing::FakeClock clock;
+    clock.Step(10);
+    const CliResult r = RunCli({"--queens", "--min-time", "0.25", "--run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t at = r.out.find("Each score is the median of 1 measurement, each lasting at least 0.25 s:\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string row = r.out.substr(r.out.rfind("Eight queens problem"));
+    int factor = 0;
+    unsigned min = 0, median = 0, max = 0;
+    ASSERT_EQ(std::sscanf(row.c_str() + 26, "%u %u %u %*f %% %d", &min, &median, &max, &factor), 4) << row;
+    EXPECT_GE(factor, 1);
+    EXPECT_EQ(factor & (factor - 1), 0) << "found by doubling";
+    EXPECT_EQ(median, 100u * 3000u * static_cast<unsigned>(factor));
+    EXPECT_EQ(min, median);
+    EXPECT_EQ(median, max);
+    EXPECT_EQ(std::stoul(r.out.substr(r.out.find("Eight queens problem") + 26, 10)), median);
+}
+
+TEST(Cli, ProgressGoesToATerminalOnlyAndIsClearedAtTheEnd) {
+    testing::FakeClock clock;
+    clock.Step(10);
+    const CliResult quiet = RunCli({"--queens", "--fpu", "--repeat", "2", "--run"});
+    EXPECT_EQ(quiet.err, "");
+    const CliResult shown = RunCli({"--queens", "--fpu", "--repeat", "2", "--run"}, true);
+    EXPECT_EQ(shown.out, quiet.out);
+    // Measured in rounds: each test once, then each test again.
+    size_t at = 0;
+    for (const char* step : {"\rkorvanti-cli: Eight queens problem: measurement 1 of 2",
+                             "\rkorvanti-cli: Floating point performance: measurement 1 of 2",
+                             "\rkorvanti-cli: Eight queens problem: measurement 2 of 2",
+                             "\rkorvanti-cli: Floating point performance: measurement 2 of 2"}) {
+        at = shown.err.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step;
+    }
+    // The line is blanked at the end: only blanks after the last carriage return but one.
+    const size_t last = shown.err.rfind('\r');
+    ASSERT_EQ(last, shown.err.size() - 1);
+    const size_t before = shown.err.rfind('\r', last - 1);
+    EXPECT_EQ(shown.err.substr(before + 1, last - before - 1).find_first_not_of(' '), std::string::npos);
+}
+
+TEST(Cli, BadMeasurementSettingsAreRefusedBeforeAnythingRuns) {
+    testing::FakeClock clock;
+    for (const char* bad : {"-1", "abc", "1s", "", "3601", "nan", "inf"}) {
+        const CliResult r = RunCli({"--queens", "--run", "--min-time", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--min-time"), std::string::npos) << bad;
+    }
+    for (const char* bad : {"0", "1001", "2.5", "-3", "x", ""}) {
+        const CliResult r = RunCli({"--queens", "--run", "--repeat", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--repeat"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(RunCli({"--queens", "--run", "--json", ""}).status, 2);
+    EXPECT_EQ(clock.readings(), 0u);
+}
+
+TEST_F(CliFilesTest, JsonToStdoutReplacesTheReportAndToAFileKeepsIt) {
+    testing::FakeClock clock;
+    clock.Step(100);
+    const CliResult toOut = RunCli({"--queens", "--repeat", "2", "--run", "--json", "-"});
+    EXPECT_EQ(toOut.status, 0);
+    ASSERT_EQ(toOut.out.rfind("{\n", 0), 0u) << toOut.out;
+    EXPECT_EQ(toOut.out.substr(toOut.out.size() - 2), "}\n");
+    EXPECT_EQ(toOut.out.find("percent"), std::string::npos);
+
+    const std::string file = PathOf("results.json");
+    const CliResult toFile = RunCli({"--queens", "--repeat", "2", "--run", "--json", file.c_str()});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(ReadWhole(file), toOut.out);
+    EXPECT_NE(toFile.out.find("Eight queens problem           30000"), std::string::npos) << toFile.out;
+
+    const CliResult cannot = RunCli({"--json", PathOf("no folder/x.json").c_str()});
+    EXPECT_EQ(cannot.status, 1);
+    EXPECT_EQ(cannot.err, "Cannot save file!\n");
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "repeated_measure.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+namespace korvanti {
+
+uint32_t TestMeasurement::Min() const { return *std::min_element(scores.begin(), scores.end()); }
+
+uint32_t TestMeasurement::Max() const { return *std::max_element(scores.begin(), scores.end()); }
+
+uint32_t TestMeasurement::Median() const {
+    std::vector<uint32_t> sorted(scores);
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    if (sorted.size() % 2 == 1) {
+        return sorted[middle];
+    }
+    return static_cast<uint32_t>((uint64_t{sorted[middle - 1]} + sorted[middle]) / 2);
+}
+
+double TestMeasurement::SpreadPercent() const {
+    const uint32_t median = Median();
+    return median == 0 ? 0.0 : 100.0 * (Max() - Min()) / median;
+}
+
+double SteadySeconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void RepeatedMeasure::Start(const MeasureSettings& settings, MeasureProgress* progress) {
+    settings_ = settings;
+    progress_ = progress;
+    started_ = true;
+    prepared_.clear();
+    measurements_.clear();
+}
+
+int32_t RepeatedMeasure::FindFactor(const TestRow& row, int32_t loops) {
+    const int32_t maxFactor = loops > 0 ? std::max<int32_t>(1, row.maxLoops / loops) : 1;
+    int32_t factor = 1;
+    if (!(settings_.minSeconds > 0.0)) {
+        return factor;
+    }
+    for (;;) {
+        if (progress_ != nullptr) {
+            progress_->FindingFactor(row.code, factor);
+        }
+        const double start = clock_();
+        row.run(loops * factor);
+        const double lasted = clock_() - start;
+        if (lasted >= settings_.minSeconds || factor >= maxFactor) {
+            return factor;
+        }
+        factor = factor > maxFactor / 2 ? maxFactor : factor * 2;
+    }
+}
+
+void RepeatedMeasure::MeasureAll(std::vector<Prepared>& tests) {
+    // Tests from the first that ran out of memory on are not measured: the
+    // run stops at that test.
+    size_t usable = tests.size();
+    for (size_t i = 0; i < usable; ++i) {
+        TestMeasurement& m = tests[i].measurement;
+        try {
+            m.factor = FindFactor(*tests[i].row, m.loops);
+        } catch (const std::bad_alloc&) {
+            tests[i].outOfMemory = true;
+            usable = i;
+            break;
+        }
+        m.loops *= m.factor;
+    }
+    // The measurements that found a factor are not among the scores; they
+    // also warm up what the counted ones use.
+    const int count = std::max(1, settings_.repeat);
+    for (int round = 1; round <= count; ++round) {
+        for (size_t i = 0; i < usable; ++i) {
+            TestMeasurement& m = tests[i].measurement;
+            if (progress_ != nullptr) {
+                progress_->Measuring(m.code, round, count);
+            }
+            try {
+                m.scores.push_back(tests[i].row->run(m.loops));
+            } catch (const std::bad_alloc&) {
+                tests[i].outOfMemory = true;
+                usable = i;
+                break;
+            }
+        }
+    }
+}
+
+void RepeatedMeasure::Prepare(const std::vector<ScheduledTest>& tests) {
+    prepared_.clear();
+    for (const ScheduledTest& test : tests) {
+        Prepared entry{test.row, {}, false};
+        entry.measurement.code = test.row->code;
+        entry.measurement.loops = test.loops;
+        prepared_.push_back(entry);
+    }
+    MeasureAll(prepared_);
+}
+
+uint32_t RepeatedMeasure::Measure(const TestRow& row, int32_t loops) {
+    auto found = std::find_if(prepared_.begin(), prepared_.end(),
+                              [&](const Prepared& entry) { return entry.row == &row; });
+    if (found == prepared_.end()) {
+        // A test the run did not announce is measured on its own.
+        std::vector<Prepared> single(1, Prepared{&row, {}, false});
+        single[0].measurement.code = row.code;
+        single[0].measurement.loops = loops;
+        MeasureAll(single);
+        found = prepared_.insert(prepared_.end(), single[0]);
+    }
+    if (found->outOfMemory || found->measurement.scores.empty()) {
+        throw std::bad_alloc();
+    }
+    measurements_.push_back(found->measurement);
+    return found->measurement.Median();
+}
+
+}  // namespace korvanti

@@ -1,0 +1,91 @@
+// korvanti-cli's way of measuring a test: each measurement long enough that
+// one tick of the millisecond clock is a small part of it, several
+// measurements, and their median as the score.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "run_driver.h"
+
+namespace korvanti {
+
+struct MeasureSettings {
+    // Each measurement lasts at least this long: the loop count is scaled by
+    // a whole factor found by doubling. 0 keeps the run table's loop count.
+    double minSeconds = 0.0;
+    // Measurements per test; the median is the score stored.
+    int repeat = 1;
+};
+
+// One test's measurements in a run.
+struct TestMeasurement {
+    char code = '\0';
+    int32_t loops = 0;   // the loop count of each measurement (factor applied)
+    int32_t factor = 1;  // the whole factor on the run table's loop count
+    std::vector<uint32_t> scores;  // in the order measured, at least one
+
+    uint32_t Min() const;
+    uint32_t Max() const;
+    // The middle score; with an even count the mean of the two middle ones,
+    // rounded down.
+    uint32_t Median() const;
+    // (max - min) / median in percent; 0 when the median is 0.
+    double SpreadPercent() const;
+};
+
+// Told what a run is doing, so that a long run is not silent.
+class MeasureProgress {
+public:
+    virtual ~MeasureProgress() = default;
+    // A measurement to find the factor, with `factor`.
+    virtual void FindingFactor(char code, int32_t factor) = 0;
+    // Measurement `index` (from 1) of `count`.
+    virtual void Measuring(char code, int index, int count) = 0;
+};
+
+// Seconds on a steady clock: how long a measurement lasted.
+using SecondsClock = double (*)();
+double SteadySeconds();
+
+class RepeatedMeasure : public TestMeasure {
+public:
+    explicit RepeatedMeasure(SecondsClock clock = SteadySeconds) : clock_(clock) {}
+
+    // Forgets the measurements of the last run and takes the settings of the
+    // next one.
+    void Start(const MeasureSettings& settings, MeasureProgress* progress);
+    // Measures the run's tests: first the factor of each, test by test; then
+    // `repeat` rounds, each measuring every test once, so that a slow spell
+    // of the machine falls on one measurement of several tests rather than
+    // on every measurement of one.
+    void Prepare(const std::vector<ScheduledTest>& tests) override;
+    // The median of the test's measurements (a test that was not prepared is
+    // measured on its own first); std::bad_alloc when it ran out of memory.
+    uint32_t Measure(const TestRow& row, int32_t loops) override;
+
+    // Whether a run has started since the program began.
+    bool started() const { return started_; }
+    const MeasureSettings& settings() const { return settings_; }
+    // The tests whose scores the run took since Start, in run order.
+    const std::vector<TestMeasurement>& measurements() const { return measurements_; }
+
+private:
+    struct Prepared {
+        const TestRow* row;
+        TestMeasurement measurement;  // loops: before the factor is found
+        bool outOfMemory;
+    };
+    void MeasureAll(std::vector<Prepared>& tests);
+    // The factor whose measurement lasts at least minSeconds, or the largest
+    // one the row's score arithmetic allows.
+    int32_t FindFactor(const TestRow& row, int32_t loops);
+
+    SecondsClock clock_;
+    MeasureSettings settings_;
+    MeasureProgress* progress_ = nullptr;
+    bool started_ = false;
+    std::vector<Prepared> prepared_;
+    std::vector<TestMeasurement> measurements_;
+};
+
+}  // namespace korvanti

@@ -1,0 +1,135 @@
+#include "results_json.h"
+
+#include <cstring>
+
+#include "decimal_text.h"
+#include "json_writer.h"
+#include "performance_report.h"
+
+namespace korvanti {
+
+namespace {
+
+// A fixed text field up to its first NUL, never beyond the field.
+template <size_t N>
+void FieldString(JsonWriter& json, const char (&field)[N]) {
+    const void* end = std::memchr(field, '\0', N);
+    json.String(field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
+}
+
+// The cells of a list up to the first one whose code is NUL, as a file keeps
+// them: the code, the value text as it stands, and the score it reads as.
+void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
+    json.BeginArray();
+    for (const ResultCell& cell : cells) {
+        if (cell.code[0] == '\0') {
+            break;
+        }
+        char value[sizeof cell.value + 1] = {};
+        std::memcpy(value, cell.value, sizeof cell.value);
+        json.BeginObject(JsonWriter::kInline);
+        json.Key("code");
+        json.String(cell.code, 1);
+        json.Key("value");
+        json.String(value);
+        json.Key("score");
+        json.Number(ReadScore(value));
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// The twelve texts by their command-line names, then the drives in use.
+void WriteDescription(JsonWriter& json, const MachineDescription& machine) {
+    json.BeginObject();
+    for (int i = 0; i < kGeneralTextCount; ++i) {
+        json.Key(kGeneralTexts[i].name);
+        FieldString(json, machine.texts[i]);
+    }
+    json.Key("drives");
+    json.BeginArray();
+    for (int drive = 0; drive < kDescribedDriveCount; ++drive) {
+        if (!DriveInUse(machine, drive)) {
+            continue;
+        }
+        const DriveEntry& entry = machine.drives[drive];
+        json.BeginObject(JsonWriter::kInline);
+        json.Key("letter");
+        FieldString(json, entry.letter);
+        for (const DriveTextInfo& text : kDriveTexts) {
+            json.Key(text.name);
+            FieldString(json, entry.*(text.field));
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+void WriteSide(JsonWriter& json, const char* name, const ResultCell (&cells)[kCellCount],
+               const MachineDescription& machine) {
+    json.Key(name);
+    json.BeginObject();
+    json.Key("cells");
+    WriteCells(json, cells);
+    json.Key("description");
+    WriteDescription(json, machine);
+    json.EndObject();
+}
+
+void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
+    json.Key("run");
+    if (!measure.started()) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("minTime");
+    json.Number(measure.settings().minSeconds);
+    json.Key("repeat");
+    json.Number(static_cast<int32_t>(measure.settings().repeat));
+    json.Key("tests");
+    json.BeginArray();
+    for (const TestMeasurement& test : measure.measurements()) {
+        json.BeginObject();
+        json.Key("code");
+        json.String(&test.code, 1);
+        json.Key("name");
+        json.String(TestName(test.code).c_str());
+        json.Key("loops");
+        json.Number(test.loops);
+        json.Key("factor");
+        json.Number(test.factor);
+        json.Key("median");
+        json.Number(test.Median());
+        json.Key("min");
+        json.Number(test.Min());
+        json.Key("max");
+        json.Number(test.Max());
+        json.Key("spreadPercent");
+        json.Number(test.SpreadPercent(), 2);
+        json.Key("scores");
+        json.BeginArray(JsonWriter::kInline);
+        for (uint32_t score : test.scores) {
+            json.Number(score);
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+}  // namespace
+
+std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure) {
+    JsonWriter json;
+    json.BeginObject();
+    WriteSide(json, "thisComputer", table.thisComputer, store.thisMachine);
+    WriteSide(json, "otherComputer", table.otherComputer, store.otherMachine);
+    WriteRun(json, measure);
+    json.EndObject();
+    return json.Text();
+}
+
+}  // namespace korvanti

@@ -1,0 +1,210 @@
+#include "repeated_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace korvanti {
+namespace {
+
+// A test whose measurement lasts `secondsPerLoop` per loop on a fake steady
+// clock and scores what the next entry of `scores` says (the last repeats).
+double fakeNow = 0.0;
+double secondsPerLoop = 0.0;
+std::vector<uint32_t> scores;
+std::vector<int32_t> calls;
+
+double FakeSeconds() { return fakeNow; }
+
+uint32_t FakeTest(int32_t loops) {
+    calls.push_back(loops);
+    fakeNow += loops * secondsPerLoop;
+    const size_t i = calls.size() - 1;
+    return scores.empty() ? 0u : scores[i < scores.size() ? i : scores.size() - 1];
+}
+
+uint32_t OutOfMemoryTest(int32_t) { throw std::bad_alloc(); }
+
+// Scores 1, 2, 3, ... in the order of the calls; runs out of memory at the
+// call of `failingLoops` loops that makes it the `failingAt`-th such call.
+int32_t failingLoops = 0;
+int failingAt = 0;
+uint32_t CountingTest(int32_t loops) {
+    calls.push_back(loops);
+    fakeNow += loops * secondsPerLoop;
+    if (loops == failingLoops && std::count(calls.begin(), calls.end(), loops) == failingAt) {
+        throw std::bad_alloc();
+    }
+    return static_cast<uint32_t>(calls.size());
+}
+
+class Events : public MeasureProgress {
+public:
+    void FindingFactor(char code, int32_t factor) override {
+        seen.push_back(std::string(1, code) + " x" + std::to_string(factor));
+    }
+    void Measuring(char code, int index, int count) override {
+        seen.push_back(std::string(1, code) + " " + std::to_string(index) + "/" + std::to_string(count));
+    }
+    std::vector<std::string> seen;
+};
+
+class RepeatedMeasureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeNow = 1000.0;
+        secondsPerLoop = 0.0;
+        scores.clear();
+        calls.clear();
+        failingLoops = 0;
+    }
+    RepeatedMeasure measure{FakeSeconds};
+    Events events;
+};
+
+TEST_F(RepeatedMeasureTest, WithoutMinTimeEachTestRunsItsCountRepeatTimesAndTheMedianIsItsScore) {
+    measure.Start({0.0, 5}, &events);
+    scores = {500, 100, 300, 200, 400};
+    const TestRow row{nullptr, 'q', FakeTest, 3000};
+    EXPECT_EQ(measure.Measure(row, 6000), 300u);
+    EXPECT_EQ(calls, std::vector<int32_t>(5, 6000));
+    ASSERT_EQ(measure.measurements().size(), 1u);
+    const TestMeasurement& m = measure.measurements()[0];
+    EXPECT_EQ(m.code, 'q');
+    EXPECT_EQ(m.factor, 1);
+    EXPECT_EQ(m.loops, 6000);
+    EXPECT_EQ(m.scores, (std::vector<uint32_t>{500, 100, 300, 200, 400}));
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"q 1/5", "q 2/5", "q 3/5", "q 4/5", "q 5/5"}));
+
+    // The menu's way: one measurement, as the window makes it.
+    measure.Start({}, nullptr);
+    calls.clear();
+    scores = {77};
+    EXPECT_EQ(measure.Measure(row, 3000), 77u);
+    EXPECT_EQ(calls, std::vector<int32_t>{3000});
+    EXPECT_EQ(measure.measurements().size(), 1u);  // Start forgot the last run
+}
+
+TEST_F(RepeatedMeasureTest, MinTimeDoublesTheFactorUntilOneMeasurementLastsLongEnough) {
+    // 3000 loops last 0.03 s: x32 (0.96 s) is too short, x64 (1.92 s) is not.
+    secondsPerLoop = 0.00001;
+    scores = {9, 9, 9, 9, 9, 9, 9, 10, 30, 20};
+    measure.Start({1.0, 3}, &events);
+    const TestRow row{nullptr, 'w', FakeTest, 3000};
+    EXPECT_EQ(measure.Measure(row, 3000), 20u);
+    EXPECT_EQ(calls, (std::vector<int32_t>{3000, 6000, 12000, 24000, 48000, 96000, 192000, 192000, 192000, 192000}));
+    const TestMeasurement& m = measure.measurements()[0];
+    EXPECT_EQ(m.factor, 64);
+    EXPECT_EQ(m.loops, 192000);
+    // The measurements that found the factor are not among the scores.
+    EXPECT_EQ(m.scores, (std::vector<uint32_t>{10, 30, 20}));
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"w x1", "w x2", "w x4", "w x8", "w x16", "w x32", "w x64",
+                                                     "w 1/3", "w 2/3", "w 3/3"}));
+}
+
+TEST_F(RepeatedMeasureTest, TheFactorStopsWhereTheScoreArithmeticWouldWrap) {
+    secondsPerLoop = 1e-9;  // far too short at every allowed factor
+    // Memory-like: 5 passes of at most 257, Long tests doubling the count.
+    const struct {
+        int32_t loops;
+        int32_t maxLoops;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {5, 257, {5, 10, 20, 40, 80, 160, 255, 255}},    // factor 51, not a power of two
+        {10, 257, {10, 20, 40, 80, 160, 250, 250}},      // factor 25
+        {300, 257, {300, 300}},                          // already above: factor 1
+        {1000000000, INT32_MAX - 1, {1000000000, 2000000000, 2000000000}},
+    };
+    for (const auto& c : cases) {
+        measure.Start({3600.0, 1}, nullptr);
+        calls.clear();
+        const TestRow row{nullptr, 'm', FakeTest, c.loops, c.maxLoops};
+        measure.Measure(row, c.loops);
+        EXPECT_EQ(calls, c.expected) << c.loops;
+        EXPECT_EQ(measure.measurements().back().loops, c.expected.back());
+    }
+}
+
+// Three tests of 0.1, 0.25 and 0.3 s: factors 16, 4 and 4.
+const TestRow kA{nullptr, 'a', CountingTest, 100};
+const TestRow kB{nullptr, 'b', CountingTest, 250};
+const TestRow kC{nullptr, 'c', CountingTest, 300};
+
+TEST_F(RepeatedMeasureTest, ARunFindsEachFactorThenMeasuresItsTestsInRounds) {
+    secondsPerLoop = 0.001;
+    measure.Start({1.0, 3}, &events);
+    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    EXPECT_EQ(calls, (std::vector<int32_t>{100, 200, 400, 800, 1600, 250, 500, 1000, 300, 600, 1200,  // factors
+                                           1600, 1000, 1200, 1600, 1000, 1200, 1600, 1000, 1200}));  // rounds
+    EXPECT_EQ(events.seen,
+              (std::vector<std::string>{"a x1", "a x2", "a x4", "a x8", "a x16", "b x1", "b x2", "b x4", "c x1",
+                                        "c x2", "c x4", "a 1/3", "b 1/3", "c 1/3", "a 2/3", "b 2/3", "c 2/3",
+                                        "a 3/3", "b 3/3", "c 3/3"}));
+    // Calls 12 to 20 are the rounds: a got 12, 15, 18.
+    EXPECT_EQ(measure.Measure(kA, 100), 15u);
+    EXPECT_EQ(measure.Measure(kB, 250), 16u);
+    EXPECT_EQ(measure.Measure(kC, 300), 17u);
+    EXPECT_EQ(calls.size(), 20u);  // nothing measured again
+    ASSERT_EQ(measure.measurements().size(), 3u);
+    EXPECT_EQ(measure.measurements()[2].factor, 4);
+    EXPECT_EQ(measure.measurements()[2].scores, (std::vector<uint32_t>{14, 17, 20}));
+}
+
+TEST_F(RepeatedMeasureTest, OutOfMemoryInARoundStopsTheRunAtThatTest) {
+    secondsPerLoop = 0.001;
+    failingLoops = 1000;  // b, in its second round (its factor was found at the first 1000)
+    failingAt = 3;
+    measure.Start({1.0, 3}, nullptr);
+    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    // The rounds go on for the tests before b.
+    EXPECT_EQ(std::vector<int32_t>(calls.begin() + 11, calls.end()),
+              (std::vector<int32_t>{1600, 1000, 1200, 1600, 1000, 1600}));
+    EXPECT_EQ(measure.Measure(kA, 100), 15u);  // 12, 15, 17
+    EXPECT_THROW(measure.Measure(kB, 250), std::bad_alloc);
+    ASSERT_EQ(measure.measurements().size(), 1u);
+    EXPECT_EQ(measure.measurements()[0].scores, (std::vector<uint32_t>{12, 15, 17}));
+
+    // Out of memory while finding a factor: the tests before it are measured.
+    calls.clear();
+    failingAt = 1;
+    measure.Start({1.0, 2}, nullptr);
+    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    EXPECT_EQ(std::vector<int32_t>(calls.begin() + 5, calls.end()), (std::vector<int32_t>{250, 500, 1000, 1600, 1600}));
+    EXPECT_EQ(measure.Measure(kA, 100), 9u);  // 9 and 10, rounded down
+    EXPECT_THROW(measure.Measure(kB, 250), std::bad_alloc);
+}
+
+TEST_F(RepeatedMeasureTest, OutOfMemoryPassesThroughAndRecordsNothing) {
+    measure.Start({0.5, 3}, nullptr);
+    const TestRow row{nullptr, 'c', OutOfMemoryTest, 1};
+    EXPECT_THROW(measure.Measure(row, 1), std::bad_alloc);
+    EXPECT_TRUE(measure.measurements().empty());
+}
+
+TEST(TestMeasurement, MedianMinMaxAndSpread) {
+    const struct {
+        std::vector<uint32_t> scores;
+        uint32_t min, median, max;
+        double spread;
+    } cases[] = {
+        {{100}, 100, 100, 100, 0.0},
+        {{300, 100, 200}, 100, 200, 300, 100.0},
+        {{4, 1, 3, 2}, 1, 2, 4, 150.0},  // (2 + 3) / 2 rounded down
+        {{4294967295u, 4294967293u}, 4294967293u, 4294967294u, 4294967295u, 200.0 / 4294967294.0},
+        {{0, 0, 5}, 0, 0, 5, 0.0},  // no spread against a median of 0
+    };
+    for (const auto& c : cases) {
+        TestMeasurement m;
+        m.scores = c.scores;
+        EXPECT_EQ(m.Min(), c.min);
+        EXPECT_EQ(m.Median(), c.median);
+        EXPECT_EQ(m.Max(), c.max);
+        EXPECT_DOUBLE_EQ(m.SpreadPercent(), c.spread);
+    }
+}
+
+}  // namespace
+}  // namespace korvanti

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli.h"
+#include "stack_placement.h"
 
 #include <stdio.h>
 
@@ -11,7 +12,15 @@
 #include <unistd.h>
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+struct Arguments {
+    int argc;
+    char** argv;
+};
+
+int Run(void* context) {
+    const Arguments& args = *static_cast<const Arguments*>(context);
 #if defined(_WIN32)
     // Lines end in "\n" on every build.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -21,5 +30,13 @@ int main(int argc, char** argv) {
 #else
     const bool errIsTerminal = isatty(fileno(stderr)) != 0;
 #endif
-    return korvanti::RunCommandLine(argc, argv, std::cout, std::cerr, errIsTerminal);
+    return korvanti::RunCommandLine(args.argc, args.argv, std::cout, std::cerr, errIsTerminal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The same stack placement on every start, so that runs repeat.
+    Arguments args{argc, argv};
+    return korvanti::CallWithStackAtPageStart(Run, &args);
 }

@@ -105,6 +105,80 @@ void WriteDriveBlock(LineWriter& out, const ResultTable& table, int k, bool hasT
 
 }  // namespace
 
+std::vector<TestComparison> CompareTests(const ResultTable& table) {
+    std::vector<TestComparison> rows;
+    int cursor = 0;
+    for (const TestLine& test : kTestLines) {
+        TestComparison row;
+        row.code = test.code;
+        // This computer's scores count only in the list's own order, as the
+        // report has always read them.
+        if (cursor < kCellCount && table.thisComputer[cursor].code[0] == test.code) {
+            row.hasThis = true;
+            row.thisValue = ValueText(table.thisComputer[cursor]).text;
+            ++cursor;
+        }
+        for (const ResultCell& cell : table.otherComputer) {
+            if (cell.code[0] == test.code) {
+                row.hasOther = true;
+                row.otherValue = ValueText(cell).text;
+                break;
+            }
+        }
+        if (!row.hasThis && !row.hasOther) {
+            continue;
+        }
+        const uint64_t otherScore = row.hasOther ? ReadScore(row.otherValue.c_str()) : 0;
+        // A counterpart that reads as 0 gives no percentage and stays out of
+        // the Total. Scores are unsigned 32-bit values, so the product with
+        // 100 is taken in 64 bits and never turns negative.
+        if (row.hasThis && otherScore != 0) {
+            row.hasPercent = true;
+            row.percent = ReadScore(row.thisValue.c_str()) * UINT64_C(100) / otherScore;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total) {
+    uint64_t sum = 0;
+    uint64_t count = 0;
+    for (const TestComparison& row : rows) {
+        if (row.hasPercent) {
+            sum += row.percent;
+            ++count;
+        }
+    }
+    total = count > 0 ? sum / count : 0;
+    return count > 0;
+}
+
+std::vector<DriveComparison> CompareDrives(const ResultTable& table) {
+    std::vector<DriveComparison> groups;
+    for (int k = 0; k + kDriveGroupCells <= kCellCount; ++k) {
+        DriveComparison group;
+        group.first = k;
+        group.thisLetter = IsDriveCode(table.thisComputer[k].code[0]) ? table.thisComputer[k].code[0] : '\0';
+        group.otherLetter = IsDriveCode(table.otherComputer[k].code[0]) ? table.otherComputer[k].code[0] : '\0';
+        if (group.thisLetter != '\0' || group.otherLetter != '\0') {
+            groups.push_back(group);
+        }
+    }
+    return groups;
+}
+
+const char* DriveLineLabel(int row) { return kDriveLabels[row]; }
+const char* DriveLineUnit(int row) { return kDriveUnits[row]; }
+const char* TestLineUnit(char code) {
+    for (const TestLine& test : kTestLines) {
+        if (test.code == code) {
+            return test.unit;
+        }
+    }
+    return nullptr;
+}
+
 void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     report.showingDescription = false;
     ClearLines(report);
@@ -114,47 +188,21 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     out.add("%s", "                            computer   computer           performance");
     out.add("%s", " ");
 
-    int cursor = 0;
-    uint64_t percentSum = 0;
-    uint64_t percentCount = 0;
-    for (const TestLine& test : kTestLines) {
-        if (cursor >= kCellCount || table.thisComputer[cursor].code[0] != test.code) {
-            continue;
+    const std::vector<TestComparison> rows = CompareTests(table);
+    for (const TestComparison& row : rows) {
+        if (row.hasThis) {
+            out.add("%s%10s %10s  %s%3" PRIu64 " percent", TestLineLabel(row.code), row.thisValue.c_str(),
+                    row.hasOther ? row.otherValue.c_str() : "n/a", TestLineUnit(row.code), row.percent);
         }
-        const ValueText mine(table.thisComputer[cursor]);
-        ValueText other(ResultCell{{}, "n/a"});
-        uint64_t percent = 0;
-        for (const ResultCell& cell : table.otherComputer) {
-            if (cell.code[0] == test.code) {
-                other = ValueText(cell);
-                const uint64_t otherScore = ReadScore(other.text);
-                // A counterpart that reads as 0 gives no percentage and stays
-                // out of the Total. Scores are unsigned 32-bit values, so the
-                // product with 100 is taken in 64 bits and never turns
-                // negative.
-                if (otherScore != 0) {
-                    percent = ReadScore(mine.text) * UINT64_C(100) / otherScore;
-                    percentSum += percent;
-                    ++percentCount;
-                }
-                break;
-            }
-        }
-        out.add("%s%10s %10s  %s%3" PRIu64 " percent", test.label, mine.text, other.text, test.unit, percent);
-        ++cursor;
     }
-    if (percentCount > 0) {
-        out.add("Total                                                     %3" PRIu64 " percent",
-                percentSum / percentCount);
+    uint64_t total = 0;
+    if (TotalPercent(rows, total)) {
+        out.add("Total                                                     %3" PRIu64 " percent", total);
     }
 
     if (out.current() < kDriveSectionEnd) {
-        for (int k = 0; k + kDriveGroupCells <= kCellCount; ++k) {
-            const bool hasThis = IsDriveCode(table.thisComputer[k].code[0]);
-            const bool hasOther = IsDriveCode(table.otherComputer[k].code[0]);
-            if (hasThis || hasOther) {
-                WriteDriveBlock(out, table, k, hasThis, hasOther);
-            }
+        for (const DriveComparison& group : CompareDrives(table)) {
+            WriteDriveBlock(out, table, group.first, group.thisLetter != '\0', group.otherLetter != '\0');
             if (out.current() >= kDriveSectionEnd) {
                 break;
             }

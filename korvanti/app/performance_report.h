@@ -1,6 +1,8 @@
 // Builds the fixed-width performance report from the result table.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "result_table.h"
 
@@ -12,11 +14,43 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report);
 // The same on the program's own table and report.
 void BuildPerformanceReport();
 
+// One test's line of the comparison: each side's score text, and this
+// computer's score in percent of the other's (the report's "relative
+// performance").
+struct TestComparison {
+    char code = '\0';
+    bool hasThis = false;   // the report prints a line only for these
+    bool hasOther = false;
+    std::string thisValue;  // the value texts as stored ("      1234")
+    std::string otherValue;
+    bool hasPercent = false;  // both sides, and the other's score is not 0
+    uint64_t percent = 0;     // 0 without one, as the report prints it
+};
+// The tests either computer has, in the report's order.
+std::vector<TestComparison> CompareTests(const ResultTable& table);
+// The report's Total: the mean of the percentages; false when there is none.
+bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total);
+
+// A drive group of the report: the seven cells from `first` in both lists,
+// the drive's letter for each computer that has a group there ('\0' if not).
+struct DriveComparison {
+    int first = 0;
+    char thisLetter = '\0';
+    char otherLetter = '\0';
+};
+std::vector<DriveComparison> CompareDrives(const ResultTable& table);
+// A drive group's line `row` (0..6): its label (26 columns) and unit.
+const char* DriveLineLabel(int row);
+const char* DriveLineUnit(int row);
+
 // The label with which the report's line of a test starts (26 columns, blanks
 // included), by the test's cell code; nullptr for a code that is not a test's.
 const char* TestLineLabel(char code);
 // The same label without its padding ("Eight queens problem"); "" for a code
 // that is not a test's.
 std::string TestName(char code);
+// The unit of a test's line (9 columns, "MIPS     "); nullptr for a code that
+// is not a test's.
+const char* TestLineUnit(char code);
 
 }  // namespace korvanti

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "description_store.h"
 #include "disk_platform.h"
 #include "file_commands.h"
+#include "html_page.h"
 #include "machine_detect.h"
 #include "performance_report.h"
 #include "repeated_measure.h"
@@ -276,6 +278,18 @@ void WriteJson(Context& context, const char* target) {
     }
 }
 
+// The comparison as it stands now as an HTML page, dated now.
+void WriteHtml(Context& context, const char* target) {
+    HtmlPageInput page;
+    page.table = &resultTable;
+    page.store = &descriptionStore;
+    page.measure = &context.measure;
+    page.program = "korvanti-cli";
+    page.version = KORVANTI_VERSION;
+    page.writtenAt = std::time(nullptr);
+    SaveBytes(target, HtmlPage(page), context.view);
+}
+
 void PrintHelp(std::ostream& out);
 
 const Option kOptions[] = {
@@ -341,6 +355,8 @@ const Option kOptions[] = {
      "the table, both descriptions and the last run's measurements as\n"
      "JSON to FILE, or to stdout for - (the report is then not printed)",
      "FILE", CheckFileName},
+    {"--html", true, [](Context& context, const char* value) { WriteHtml(context, value); },
+     "the comparison as it stands now as one HTML page with charts", "FILE"},
     {"--show-description", false,
      [](Context& context, const char*) { ShowDescriptionCommand(TheProgramData(), context.view); },
      "Show Description/Results: scores or both descriptions"},

@@ -64,16 +64,14 @@ struct DescribedDrives {
 
 }  // namespace
 
-void BuildDescriptionReport(const DescriptionStore& store, ReportText& report) {
-    ClearLines(report);
-    report.showingDescription = true;
-
+std::vector<DescriptionLine> DescriptionLines(const DescriptionStore& store) {
+    std::vector<DescriptionLine> lines;
     for (int i = 0; i < kGeneralTextCount; ++i) {
         if (kGeneralLine[i] < 0) {
             continue;
         }
-        WriteLine(report.line[kGeneralLine[i]], kGeneralTexts[i].reportLabel,
-                  Text(store.thisMachine.texts[i]).text, Text(store.otherMachine.texts[i]).text);
+        lines.push_back({kGeneralLine[i], kGeneralTexts[i].reportLabel, true, Text(store.thisMachine.texts[i]).text,
+                         true, Text(store.otherMachine.texts[i]).text});
     }
 
     const DescribedDrives mine(store.thisMachine);
@@ -84,16 +82,29 @@ void BuildDescriptionReport(const DescriptionStore& store, ReportText& report) {
         if (first + kDriveBlockLines > kReportLines) {
             break;  // the 18th block and later find no room
         }
-        static const char kNoText[kTextSize] = {};
         const DriveEntry* left = k < mine.count ? &store.thisMachine.drives[mine.drive[k]] : nullptr;
         const DriveEntry* right = k < theirs.count ? &store.otherMachine.drives[theirs.drive[k]] : nullptr;
         for (int row = 0; row < kDriveBlockLines; ++row) {
             const DriveLine& line = kDriveLines[row];
-            const Text leftText(left != nullptr ? left->*line.text : kNoText);
-            const Text rightText(right != nullptr ? right->*line.text : kNoText);
-            WriteLine(report.line[first + row], line.label, left != nullptr ? leftText.text : nullptr,
-                      right != nullptr ? rightText.text : nullptr);
+            DescriptionLine out{first + row, line.label, left != nullptr, "", right != nullptr, ""};
+            if (left != nullptr) {
+                out.thisText = Text(left->*line.text).text;
+            }
+            if (right != nullptr) {
+                out.otherText = Text(right->*line.text).text;
+            }
+            lines.push_back(out);
         }
+    }
+    return lines;
+}
+
+void BuildDescriptionReport(const DescriptionStore& store, ReportText& report) {
+    ClearLines(report);
+    report.showingDescription = true;
+    for (const DescriptionLine& line : DescriptionLines(store)) {
+        WriteLine(report.line[line.line], line.label, line.hasThis ? line.thisText.c_str() : nullptr,
+                  line.hasOther ? line.otherText.c_str() : nullptr);
     }
 }
 

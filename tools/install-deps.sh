@@ -27,6 +27,7 @@ packages=(
   lhasa jlha-utils
   fio
   python3
+  chromium python3-html5lib
 )
 
 missing=()

@@ -1,0 +1,85 @@
+#include "html_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "description_store.h"
+#include "result_table.h"
+
+namespace korvanti {
+namespace {
+
+TEST(HtmlText, EscapesMarkupAndShowsEveryByteAsACharacter) {
+    const struct {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"Tower 133", "Tower 133"},
+        {"<script>a&b</script>", "&lt;script&gt;a&amp;b&lt;/script&gt;"},
+        {"\"x\" 'y'", "&quot;x&quot; &#39;y&#39;"},
+        {"\xE9t\xE9", "&#xE9;t&#xE9;"},               // code page 1252 letters
+        {"\x80 \x9F", "&#x20AC; &#x178;"},            // its characters at 128..159
+        {"\x81", "&#xFFFD;"},                         // a byte it leaves unassigned
+        {std::string("a\x01\x1F\x7F", 4), "a&#x2401;&#x241F;&#x2421;"},  // controls as pictures
+        {std::string("\0", 1), "&#x2400;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HtmlText(c.bytes), c.text) << c.bytes;
+    }
+}
+
+void SetCell(ResultCell& cell, char code, const char* value) {
+    cell = ResultCell{};
+    cell.code[0] = code;
+    std::strncpy(cell.value, value, sizeof cell.value - 1);
+}
+
+struct Pair {
+    ResultTable table{};
+    DescriptionStore store{};
+    Pair() {
+        SetCell(table.thisComputer[0], 'd', "      1234");
+        SetCell(table.otherComputer[0], 'd', "       600");
+        std::strcpy(store.thisMachine.texts[kBrand], "Generic");
+    }
+    std::string Page(std::time_t writtenAt) const {
+        HtmlPageInput input;
+        input.table = &table;
+        input.store = &store;
+        input.program = "korvanti-cli";
+        input.version = "9.8.7";
+        input.writtenAt = writtenAt;
+        return HtmlPage(input);
+    }
+};
+
+TEST(HtmlPage, TheDateIsTheClocksInUtcAndTheOnlyLineThatDependsOnIt) {
+    const Pair pair;
+    const std::string first = pair.Page(1765584000);  // 2025-12-13 00:00:00 UTC
+    const std::string later = pair.Page(1765584000 + 86400 + 3723);
+    const std::string foot = "\nWritten by korvanti-cli 9.8.7 on 2025-12-13 at 00:00:00 UTC\n";
+    ASSERT_NE(first.find(foot), std::string::npos);
+    ASSERT_NE(later.find("\nWritten by korvanti-cli 9.8.7 on 2025-12-14 at 01:02:03 UTC\n"), std::string::npos);
+    const size_t at = first.find(foot);
+    EXPECT_EQ(first.substr(0, at), later.substr(0, at));
+    EXPECT_EQ(first.substr(at + foot.size()), later.substr(later.size() - (first.size() - at - foot.size())));
+}
+
+TEST(HtmlPage, BarsShareTheRowsScaleAndNamesFallBackWhereTheDescriptionIsEmpty) {
+    const Pair pair;
+    const std::string page = pair.Page(0);
+    EXPECT_NE(page.find("<title>Generic compared with Other computer</title>"), std::string::npos);
+    // 1234 fills the row; 600 is 486 thousandths of it.
+    EXPECT_NE(page.find("<rect class=\"this\" y=\"1\" width=\"1000\" height=\"10\"/>"), std::string::npos);
+    EXPECT_NE(page.find("<rect class=\"other\" y=\"1\" width=\"486\" height=\"10\"/>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"rel\" rowspan=\"2\">205%</td>"), std::string::npos);
+    for (const char c : page) {
+        EXPECT_GT(static_cast<unsigned char>(c), 0) << "a NUL in the page";
+        ASSERT_LT(static_cast<unsigned char>(c), 128) << "the page is not ASCII";
+    }
+}
+
+}  // namespace
+}  // namespace korvanti

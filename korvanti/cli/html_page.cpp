@@ -30,12 +30,12 @@ const char kStyle[] =
     "html{-webkit-print-color-adjust:exact;print-color-adjust:exact}\n"
     "body{margin:0 auto;max-width:1200px;padding:18px 28px;font:14px/1.35 \"Segoe UI\",\"DejaVu Sans\","
     "Arial,sans-serif;color:#1f2328;background:#fff}\n"
-    "h1{font-size:23px;margin:0 0 6px;font-weight:600}\n"
+    "h1{font-size:23px;margin:0 0 6px;font-weight:600;overflow-wrap:anywhere}\n"
     "h1 .vs{font-weight:400;color:#6a737d}\n"
     "h2{font-size:16px;margin:16px 0 4px;padding-bottom:3px;border-bottom:2px solid var(--rule)}\n"
     "h3{font-size:14px;margin:8px 0 2px}\n"
     ".legend{margin:0;color:#444}\n"
-    ".legend span{margin-right:22px;white-space:nowrap}\n"
+    ".legend span{display:inline-block;max-width:100%;margin-right:22px;overflow-wrap:anywhere}\n"
     ".key{display:inline-block;vertical-align:-1px;margin-right:6px}\n"
     ".note{margin:2px 0 0;color:#6a737d;font-size:12px}\n"
     "table{border-collapse:collapse;width:100%}\n"
@@ -51,6 +51,7 @@ const char kStyle[] =
     ".chart .unit{color:#57606a}\n"
     ".chart .rel{text-align:right}\n"
     ".chart td.rel{font-size:17px;font-weight:700}\n"
+    ".ahead{color:#1f5da3}.behind{color:#c2681b}\n"
     ".chart tfoot th{text-align:left;padding-top:5px}\n"
     ".chart tfoot .rel{padding-top:5px}\n"
     "col.label{width:250px}col.num{width:96px}col.unit{width:64px}col.rel{width:130px}\n"
@@ -249,7 +250,11 @@ private:
         return value;
     }
 
-    static std::string Percent(uint64_t percent) { return std::to_string(percent) + "%"; }
+    // A percentage in the colour of the computer that is ahead.
+    static std::string Percent(uint64_t percent) {
+        return std::string("<span class=\"") + (percent >= 100 ? "ahead" : "behind") + "\">" +
+               std::to_string(percent) + "%</span>";
+    }
 
     void Tests() {
         const std::vector<TestComparison> rows = CompareTests(*input_.table);

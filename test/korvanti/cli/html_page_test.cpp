@@ -74,7 +74,7 @@ TEST(HtmlPage, BarsShareTheRowsScaleAndNamesFallBackWhereTheDescriptionIsEmpty) 
     // 1234 fills the row; 600 is 486 thousandths of it.
     EXPECT_NE(page.find("<rect class=\"this\" y=\"1\" width=\"1000\" height=\"10\"/>"), std::string::npos);
     EXPECT_NE(page.find("<rect class=\"other\" y=\"1\" width=\"486\" height=\"10\"/>"), std::string::npos);
-    EXPECT_NE(page.find("<td class=\"rel\" rowspan=\"2\">205%</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"rel\" rowspan=\"2\"><span class=\"ahead\">205%</span></td>"), std::string::npos);
     for (const char c : page) {
         EXPECT_GT(static_cast<unsigned char>(c), 0) << "a NUL in the page";
         ASSERT_LT(static_cast<unsigned char>(c), 128) << "the page is not ASCII";

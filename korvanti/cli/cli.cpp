@@ -268,14 +268,19 @@ const char* CheckRepeat(const char* value) {
 
 const char* CheckFileName(const char* value) { return *value == '\0' ? "needs a file name, or -" : nullptr; }
 
-void WriteJson(Context& context, const char* target) {
-    const std::string json = ResultsJson(resultTable, descriptionStore, context.measure);
+// A document to the file `target`, or to stdout for "-", which then carries
+// it alone.
+void WriteDocument(Context& context, const char* target, const std::string& bytes) {
     if (std::strcmp(target, "-") == 0) {
-        context.out << json;
+        context.out << bytes;
         context.reportToOut = false;
     } else {
-        SaveBytes(target, json, context.view);
+        SaveBytes(target, bytes, context.view);
     }
+}
+
+void WriteJson(Context& context, const char* target) {
+    WriteDocument(context, target, ResultsJson(resultTable, descriptionStore, context.measure));
 }
 
 // The comparison as it stands now as an HTML page, dated now.
@@ -287,7 +292,7 @@ void WriteHtml(Context& context, const char* target) {
     page.program = "korvanti-cli";
     page.version = KORVANTI_VERSION;
     page.writtenAt = std::time(nullptr);
-    SaveBytes(target, HtmlPage(page), context.view);
+    WriteDocument(context, target, HtmlPage(page));
 }
 
 void PrintHelp(std::ostream& out);
@@ -356,7 +361,9 @@ const Option kOptions[] = {
      "JSON to FILE, or to stdout for - (the report is then not printed)",
      "FILE", CheckFileName},
     {"--html", true, [](Context& context, const char* value) { WriteHtml(context, value); },
-     "the comparison as it stands now as one HTML page with charts", "FILE"},
+     "the comparison as it stands now as one HTML page with charts, to\n"
+     "FILE or to stdout for - (the report is then not printed)",
+     "FILE", CheckFileName},
     {"--show-description", false,
      [](Context& context, const char*) { ShowDescriptionCommand(TheProgramData(), context.view); },
      "Show Description/Results: scores or both descriptions"},

@@ -92,7 +92,7 @@ TEST(Cli, HelpListsTheCommands) {
     for (const char* name : {"--dhrystone", "--whetstone", "--queens", "--matrix", "--crunch", "--fpu", "--memory",
                              "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
                              "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
-                             "--forget-drive X", "--min-time SECONDS", "--repeat N", "--json FILE", "--detect",
+                             "--forget-drive X", "--min-time SECONDS", "--repeat N", "--json FILE", "--html FILE", "--detect",
                              "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
@@ -422,6 +422,27 @@ TEST_F(CliFilesTest, JsonToStdoutReplacesTheReportAndToAFileKeepsIt) {
     const CliResult cannot = RunCli({"--json", PathOf("no folder/x.json").c_str()});
     EXPECT_EQ(cannot.status, 1);
     EXPECT_EQ(cannot.err, "Cannot save file!\n");
+}
+
+TEST_F(CliFilesTest, HtmlToStdoutReplacesTheReportAndToAFileKeepsIt) {
+    testing::FakeClock clock;
+    clock.Step(100);
+    const CliResult toOut = RunCli({"--queens", "--run", "--html", "-"});
+    EXPECT_EQ(toOut.status, 0);
+    ASSERT_EQ(toOut.out.rfind("<!DOCTYPE html>\n", 0), 0u) << toOut.out;
+    EXPECT_EQ(toOut.out.substr(toOut.out.size() - 8), "</html>\n");
+    EXPECT_NE(toOut.out.find("<td class=\"num\">30000</td>"), std::string::npos) << toOut.out;
+
+    const std::string file = PathOf("comparison.html");
+    const CliResult toFile = RunCli({"--queens", "--run", "--html", file.c_str()});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(ReadWhole(file).rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(toFile.out.find("Eight queens problem           30000"), std::string::npos) << toFile.out;
+
+    const CliResult cannot = RunCli({"--html", PathOf("no folder/x.html").c_str()});
+    EXPECT_EQ(cannot.status, 1);
+    EXPECT_EQ(cannot.err, "Cannot save file!\n");
+    EXPECT_EQ(RunCli({"--html", ""}).status, 2);
 }
 
 }  // namespace

@@ -292,6 +292,8 @@ void WriteHtml(Context& context, const char* target) {
     page.program = "korvanti-cli";
     page.version = KORVANTI_VERSION;
     page.writtenAt = std::time(nullptr);
+    // With --copies: page.copies and page.copiesScores from the run's
+    // measurements, once these carry the scores of the copies.
     WriteDocument(context, target, HtmlPage(page));
 }
 

@@ -53,6 +53,7 @@ const char kStyle[] =
     ".chart td.rel{font-size:17px;font-weight:700}\n"
     ".ahead{color:#1f5da3}.behind{color:#c2681b}\n"
     ".chart tfoot th{text-align:left;padding-top:5px}\n"
+    ".copies tbody{border-bottom:0}.copies tbody tr>*{padding:2px 6px;border-bottom:1px solid var(--rule)}\n"
     ".chart tfoot .rel{padding-top:5px}\n"
     "col.label{width:250px}col.num{width:96px}col.unit{width:64px}col.rel{width:130px}\n"
     ".drive col.label{width:128px}.drive col.num{width:84px}.drive col.unit{width:62px}\n"
@@ -288,24 +289,26 @@ private:
         Line("</section>");
     }
 
-    // Where the run measured several copies at once: their score and the
-    // scaling against one copy.
+    // Where the run measured several copies at once: each test's score with
+    // one copy and with all of them, and the scaling between the two.
     void Copies() {
-        if (input_.copies.empty()) {
+        if (input_.copies < 2 || input_.copiesScores.empty()) {
             return;
         }
+        const std::string copies = std::to_string(input_.copies);
         Line("<section>");
-        Line("<h2>Several copies at once</h2>");
-        Line("<table class=\"chart\">");
-        Line("<thead><tr><th>Test</th><th class=\"num\">Copies</th><th class=\"num\">Score</th><th>Unit</th>"
-             "<th class=\"rel\">Scaling</th></tr></thead>");
+        Line("<h2>" + copies + " copies at once</h2>");
+        Line("<table class=\"chart copies\">");
+        Line("<colgroup><col class=\"label\"><col><col><col class=\"unit\"><col class=\"rel\"></colgroup>");
+        Line("<thead><tr><th>Test</th><th class=\"num\">Single</th><th class=\"num\">" + copies +
+             " copies</th><th>Unit</th><th class=\"rel\">Scaling</th></tr></thead>");
         Line("<tbody>");
-        for (const CopiesScore& copies : input_.copies) {
-            const char* unit = TestLineUnit(copies.code);
-            Line("<tr><th>" + HtmlText(TestName(copies.code)) + "</th><td class=\"num\">" +
-                 std::to_string(copies.copies) + "</td><td class=\"num\">" + std::to_string(copies.score) +
+        for (const CopiesScore& score : input_.copiesScores) {
+            const char* unit = TestLineUnit(score.code);
+            Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
+                 std::to_string(score.single) + "</td><td class=\"num\">" + std::to_string(score.together) +
                  "</td><td class=\"unit\">" + HtmlText(Trimmed(unit != nullptr ? unit : "")) +
-                 "</td><td class=\"rel\">" + HtmlText(copies.scaling) + "</td></tr>");
+                 "</td><td class=\"rel\">" + HtmlText(score.scaling) + "</td></tr>");
         }
         Line("</tbody>");
         Line("</table>");

@@ -13,13 +13,13 @@
 
 namespace korvanti {
 
-// A test's score with several copies running at once, and how it scaled
-// against one copy, when the run measured that.
+// A test's score with one copy and with several copies running at once, and
+// how it scaled, when the run measured that (--copies).
 struct CopiesScore {
     char code = '\0';
-    int copies = 0;
-    uint32_t score = 0;
-    std::string scaling;  // as the report prints it
+    uint32_t single = 0;
+    uint64_t together = 0;
+    std::string scaling;  // as the report prints it ("1.94")
 };
 
 struct HtmlPageInput {
@@ -28,7 +28,11 @@ struct HtmlPageInput {
     // The last run's measurements: with several per test, this computer's
     // bars get a whisker from the lowest to the highest.
     const RepeatedMeasure* measure = nullptr;
-    std::vector<CopiesScore> copies;  // empty: no section for them
+    // Copies run at once, and the scores they gave; below 2 or without
+    // scores: no section for them. The run's measurements carry them when
+    // the copies are measured: korvanti-cli fills these from there.
+    int copies = 0;
+    std::vector<CopiesScore> copiesScores;
     const char* program = "";
     const char* version = "";
     std::time_t writtenAt = 0;  // shown in UTC, at the foot

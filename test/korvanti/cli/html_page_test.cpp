@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "description_store.h"
 #include "result_table.h"
@@ -44,8 +45,10 @@ struct Pair {
         SetCell(table.otherComputer[0], 'd', "       600");
         std::strcpy(store.thisMachine.texts[kBrand], "Generic");
     }
-    std::string Page(std::time_t writtenAt) const {
+    std::string Page(std::time_t writtenAt, int copies = 0, std::vector<CopiesScore> copiesScores = {}) const {
         HtmlPageInput input;
+        input.copies = copies;
+        input.copiesScores = copiesScores;
         input.table = &table;
         input.store = &store;
         input.program = "korvanti-cli";
@@ -78,6 +81,21 @@ TEST(HtmlPage, BarsShareTheRowsScaleAndNamesFallBackWhereTheDescriptionIsEmpty) 
     for (const char c : page) {
         EXPECT_GT(static_cast<unsigned char>(c), 0) << "a NUL in the page";
         ASSERT_LT(static_cast<unsigned char>(c), 128) << "the page is not ASCII";
+    }
+}
+
+TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnce) {
+    const Pair pair;
+    const std::vector<CopiesScore> scores = {{'d', 1234, 2390, "1.94"}, {'m', 600, 640, "1.07"}};
+    const std::string page = pair.Page(0, 2, scores);
+    EXPECT_NE(page.find("<h2>2 copies at once</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><th>Dhrystone 2.1 Performance</th><td class=\"num\">1234</td><td class=\"num\">2390</td>"
+                        "<td class=\"unit\">MIPS</td><td class=\"rel\">1.94</td></tr>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<td class=\"unit\">kB/sec</td><td class=\"rel\">1.07</td>"), std::string::npos);
+    for (const int copies : {0, 1}) {
+        EXPECT_EQ(pair.Page(0, copies, scores), pair.Page(0)) << copies;
     }
 }
 

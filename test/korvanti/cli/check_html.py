@@ -29,27 +29,12 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+from check_json import check, fail, run
+
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 PAIR = ["--load", os.path.join(DATA, "html-this.kvr"), "--compare", os.path.join(DATA, "html-other.kvr")]
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
 WIDTH = 1280
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
-
-
-def run(command, *args):
-    result = subprocess.run(list(command) + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=600)
-    check(result.returncode == 0, "%s exited with %d: %r" % (args, result.returncode, result.stderr))
-    return result.stdout
 
 
 def write_page(command, folder, name, *args):

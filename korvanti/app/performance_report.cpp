@@ -105,43 +105,43 @@ void WriteDriveBlock(LineWriter& out, const ResultTable& table, int k, bool hasT
 
 }  // namespace
 
-std::vector<TestComparison> CompareTests(const ResultTable& table) {
-    std::vector<TestComparison> rows;
+TestComparisons CompareTests(const ResultTable& table) {
+    static_assert(sizeof kTestLines / sizeof kTestLines[0] == kTestLineCount, "one comparison per test");
+    TestComparisons comparisons;
     int cursor = 0;
     for (const TestLine& test : kTestLines) {
-        TestComparison row;
-        row.code = test.code;
+        TestComparison row{test.code, false, false, "", "", false, 0};
         // This computer's scores count only in the list's own order, as the
         // report has always read them.
         if (cursor < kCellCount && table.thisComputer[cursor].code[0] == test.code) {
             row.hasThis = true;
-            row.thisValue = ValueText(table.thisComputer[cursor]).text;
+            std::memcpy(row.thisValue, ValueText(table.thisComputer[cursor]).text, sizeof row.thisValue);
             ++cursor;
         }
         for (const ResultCell& cell : table.otherComputer) {
             if (cell.code[0] == test.code) {
                 row.hasOther = true;
-                row.otherValue = ValueText(cell).text;
+                std::memcpy(row.otherValue, ValueText(cell).text, sizeof row.otherValue);
                 break;
             }
         }
         if (!row.hasThis && !row.hasOther) {
             continue;
         }
-        const uint64_t otherScore = row.hasOther ? ReadScore(row.otherValue.c_str()) : 0;
+        const uint64_t otherScore = row.hasOther ? ReadScore(row.otherValue) : 0;
         // A counterpart that reads as 0 gives no percentage and stays out of
         // the Total. Scores are unsigned 32-bit values, so the product with
         // 100 is taken in 64 bits and never turns negative.
         if (row.hasThis && otherScore != 0) {
             row.hasPercent = true;
-            row.percent = ReadScore(row.thisValue.c_str()) * UINT64_C(100) / otherScore;
+            row.percent = ReadScore(row.thisValue) * UINT64_C(100) / otherScore;
         }
-        rows.push_back(row);
+        comparisons.rows[comparisons.count++] = row;
     }
-    return rows;
+    return comparisons;
 }
 
-bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total) {
+bool TotalPercent(const TestComparisons& rows, uint64_t& total) {
     uint64_t sum = 0;
     uint64_t count = 0;
     for (const TestComparison& row : rows) {
@@ -154,18 +154,17 @@ bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total) {
     return count > 0;
 }
 
-std::vector<DriveComparison> CompareDrives(const ResultTable& table) {
-    std::vector<DriveComparison> groups;
+DriveComparisons CompareDrives(const ResultTable& table) {
+    DriveComparisons comparisons;
     for (int k = 0; k + kDriveGroupCells <= kCellCount; ++k) {
-        DriveComparison group;
-        group.first = k;
-        group.thisLetter = IsDriveCode(table.thisComputer[k].code[0]) ? table.thisComputer[k].code[0] : '\0';
-        group.otherLetter = IsDriveCode(table.otherComputer[k].code[0]) ? table.otherComputer[k].code[0] : '\0';
-        if (group.thisLetter != '\0' || group.otherLetter != '\0') {
-            groups.push_back(group);
+        const char mine = table.thisComputer[k].code[0];
+        const char theirs = table.otherComputer[k].code[0];
+        if (IsDriveCode(mine) || IsDriveCode(theirs)) {
+            comparisons.groups[comparisons.count++] = {k, IsDriveCode(mine) ? mine : '\0',
+                                                       IsDriveCode(theirs) ? theirs : '\0'};
         }
     }
-    return groups;
+    return comparisons;
 }
 
 const char* DriveLineLabel(int row) { return kDriveLabels[row]; }
@@ -188,11 +187,11 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     out.add("%s", "                            computer   computer           performance");
     out.add("%s", " ");
 
-    const std::vector<TestComparison> rows = CompareTests(table);
+    const TestComparisons rows = CompareTests(table);
     for (const TestComparison& row : rows) {
         if (row.hasThis) {
-            out.add("%s%10s %10s  %s%3" PRIu64 " percent", TestLineLabel(row.code), row.thisValue.c_str(),
-                    row.hasOther ? row.otherValue.c_str() : "n/a", TestLineUnit(row.code), row.percent);
+            out.add("%s%10s %10s  %s%3" PRIu64 " percent", TestLineLabel(row.code), row.thisValue,
+                    row.hasOther ? row.otherValue : "n/a", TestLineUnit(row.code), row.percent);
         }
     }
     uint64_t total = 0;

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "result_table.h"
 
@@ -18,27 +17,41 @@ void BuildPerformanceReport();
 // computer's score in percent of the other's (the report's "relative
 // performance").
 struct TestComparison {
-    char code = '\0';
-    bool hasThis = false;   // the report prints a line only for these
-    bool hasOther = false;
-    std::string thisValue;  // the value texts as stored ("      1234")
-    std::string otherValue;
-    bool hasPercent = false;  // both sides, and the other's score is not 0
-    uint64_t percent = 0;     // 0 without one, as the report prints it
+    char code;
+    bool hasThis;  // the report prints a line only for these
+    bool hasOther;
+    char thisValue[sizeof(ResultCell::value) + 1];  // the value texts as stored ("      1234")
+    char otherValue[sizeof(ResultCell::value) + 1];
+    bool hasPercent;   // both sides, and the other's score is not 0
+    uint64_t percent;  // 0 without one, as the report prints it
 };
-// The tests either computer has, in the report's order.
-std::vector<TestComparison> CompareTests(const ResultTable& table);
+constexpr int kTestLineCount = 7;
+// The tests either computer has, in the report's order. Fixed in size, so
+// that the window builds its report without allocating.
+struct TestComparisons {
+    TestComparison rows[kTestLineCount];
+    int count = 0;
+    const TestComparison* begin() const { return rows; }
+    const TestComparison* end() const { return rows + count; }
+};
+TestComparisons CompareTests(const ResultTable& table);
 // The report's Total: the mean of the percentages; false when there is none.
-bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total);
+bool TotalPercent(const TestComparisons& rows, uint64_t& total);
 
 // A drive group of the report: the seven cells from `first` in both lists,
 // the drive's letter for each computer that has a group there ('\0' if not).
 struct DriveComparison {
-    int first = 0;
-    char thisLetter = '\0';
-    char otherLetter = '\0';
+    int first;
+    char thisLetter;
+    char otherLetter;
 };
-std::vector<DriveComparison> CompareDrives(const ResultTable& table);
+struct DriveComparisons {
+    DriveComparison groups[kCellCount];
+    int count = 0;
+    const DriveComparison* begin() const { return groups; }
+    const DriveComparison* end() const { return groups + count; }
+};
+DriveComparisons CompareDrives(const ResultTable& table);
 // A drive group's line `row` (0..6): its label (26 columns) and unit.
 const char* DriveLineLabel(int row);
 const char* DriveLineUnit(int row);

@@ -124,7 +124,7 @@ Whisker WhiskerOf(const RepeatedMeasure* measure, const TestComparison& row) {
         return whisker;
     }
     for (const TestMeasurement& test : measure->measurements()) {
-        if (test.code == row.code && test.scores.size() > 1 && test.Median() == ReadScore(row.thisValue.c_str())) {
+        if (test.code == row.code && test.scores.size() > 1 && test.Median() == ReadScore(row.thisValue)) {
             whisker = {true, test.Min(), test.Max(), test.scores.size()};
         }
     }
@@ -258,8 +258,8 @@ private:
     }
 
     void Tests() {
-        const std::vector<TestComparison> rows = CompareTests(*input_.table);
-        if (rows.empty()) {
+        const TestComparisons rows = CompareTests(*input_.table);
+        if (rows.count == 0) {
             return;
         }
         Line("<section>");
@@ -317,8 +317,8 @@ private:
 
     void Drives() {
         const ResultTable& table = *input_.table;
-        const std::vector<DriveComparison> groups = CompareDrives(table);
-        if (groups.empty()) {
+        const DriveComparisons groups = CompareDrives(table);
+        if (groups.count == 0) {
             return;
         }
         Line("<section>");
@@ -368,7 +368,7 @@ private:
         Line("<thead><tr><th></th><th>" + Key("this") + "This computer</th><th>" + Key("other") +
              "Other computer</th></tr></thead>");
         int previous = -2;
-        for (const DescriptionLine& line : DescriptionLines(*input_.store)) {
+        for (const DescriptionLine& line : DescriptionViewLines(*input_.store)) {
             if (line.line != previous + 1) {
                 if (previous >= 0) {
                     Line("</tbody>");

@@ -64,14 +64,23 @@ struct DescribedDrives {
 
 }  // namespace
 
-std::vector<DescriptionLine> DescriptionLines(const DescriptionStore& store) {
-    std::vector<DescriptionLine> lines;
+DescriptionLines DescriptionViewLines(const DescriptionStore& store) {
+    DescriptionLines lines;
+    // A line of the view; a text of nullptr: that computer has none there.
+    const auto add = [&lines](int line, const char* label, const char* mine, const char* theirs) {
+        DescriptionLine& out = lines.lines[lines.count++];
+        out.line = line;
+        out.label = label;
+        out.hasThis = mine != nullptr;
+        out.hasOther = theirs != nullptr;
+        std::memcpy(out.thisText, mine != nullptr ? mine : "", mine != nullptr ? kTextSize : 1);
+        std::memcpy(out.otherText, theirs != nullptr ? theirs : "", theirs != nullptr ? kTextSize : 1);
+    };
     for (int i = 0; i < kGeneralTextCount; ++i) {
-        if (kGeneralLine[i] < 0) {
-            continue;
+        if (kGeneralLine[i] >= 0) {
+            add(kGeneralLine[i], kGeneralTexts[i].reportLabel, Text(store.thisMachine.texts[i]).text,
+                Text(store.otherMachine.texts[i]).text);
         }
-        lines.push_back({kGeneralLine[i], kGeneralTexts[i].reportLabel, true, Text(store.thisMachine.texts[i]).text,
-                         true, Text(store.otherMachine.texts[i]).text});
     }
 
     const DescribedDrives mine(store.thisMachine);
@@ -86,14 +95,11 @@ std::vector<DescriptionLine> DescriptionLines(const DescriptionStore& store) {
         const DriveEntry* right = k < theirs.count ? &store.otherMachine.drives[theirs.drive[k]] : nullptr;
         for (int row = 0; row < kDriveBlockLines; ++row) {
             const DriveLine& line = kDriveLines[row];
-            DescriptionLine out{first + row, line.label, left != nullptr, "", right != nullptr, ""};
-            if (left != nullptr) {
-                out.thisText = Text(left->*line.text).text;
-            }
-            if (right != nullptr) {
-                out.otherText = Text(right->*line.text).text;
-            }
-            lines.push_back(out);
+            static const char kNoText[kTextSize] = {};
+            const Text leftText(left != nullptr ? left->*line.text : kNoText);
+            const Text rightText(right != nullptr ? right->*line.text : kNoText);
+            add(first + row, line.label, left != nullptr ? leftText.text : nullptr,
+                right != nullptr ? rightText.text : nullptr);
         }
     }
     return lines;
@@ -102,9 +108,9 @@ std::vector<DescriptionLine> DescriptionLines(const DescriptionStore& store) {
 void BuildDescriptionReport(const DescriptionStore& store, ReportText& report) {
     ClearLines(report);
     report.showingDescription = true;
-    for (const DescriptionLine& line : DescriptionLines(store)) {
-        WriteLine(report.line[line.line], line.label, line.hasThis ? line.thisText.c_str() : nullptr,
-                  line.hasOther ? line.otherText.c_str() : nullptr);
+    for (const DescriptionLine& line : DescriptionViewLines(store)) {
+        WriteLine(report.line[line.line], line.label, line.hasThis ? line.thisText : nullptr,
+                  line.hasOther ? line.otherText : nullptr);
     }
 }
 

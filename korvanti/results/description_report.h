@@ -1,8 +1,6 @@
 // The description view: both machine descriptions side by side in the
 // report lines, and the command that switches between it and the scores.
 #pragma once
-#include <string>
-#include <vector>
 
 #include "description_store.h"
 #include "result_table.h"
@@ -15,12 +13,19 @@ struct DescriptionLine {
     int line;  // the report line it stands on
     const char* label;
     bool hasThis;
-    std::string thisText;
+    char thisText[kTextSize];
     bool hasOther;
-    std::string otherText;
+    char otherText[kTextSize];
 };
-// The lines of the description view, in report order.
-std::vector<DescriptionLine> DescriptionLines(const DescriptionStore& store);
+// The lines of the description view, in report order. Fixed in size, so
+// that the window builds the view without allocating.
+struct DescriptionLines {
+    DescriptionLine lines[kReportLines];
+    int count = 0;
+    const DescriptionLine* begin() const { return lines; }
+    const DescriptionLine* end() const { return lines + count; }
+};
+DescriptionLines DescriptionViewLines(const DescriptionStore& store);
 
 // Rewrites every line of `report` from `store` and sets showingDescription.
 // Lines 2, 3 and 5 to 13 hold the general texts (the OS is not printed);

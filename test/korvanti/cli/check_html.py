@@ -15,7 +15,11 @@
                                            1280 pixels wide (the README's)
     check_html.py same EXPECTED -- COMMAND...  the fixed pair's page equals
                                            EXPECTED byte for byte, apart from
-                                           the line with the date
+                                           the line with the date (after a
+                                           change to the page, korvanti-cli
+                                           --load data/html-this.kvr --compare
+                                           data/html-other.kvr --html
+                                           data/html-pair.html writes it anew)
 
 COMMAND is korvanti-cli with whatever runs it (cmake/wine-run.sh PREFIX for
 the Windows build). Runs under Debian's python3 (html5lib) with Debian's

@@ -261,21 +261,22 @@ TEST_F(FileCommandsTest, ADamagedFileKeepsWhatWasReadAndNeverTouchesTheOtherSide
     EXPECT_THAT(Drives(store.thisMachine), ElementsAre("D|my|own|disk"));
 }
 
-TEST_F(FileCommandsTest, AReadErrorIsReportedWithTheFileAndTheReason) {
-    // A folder opens for reading on POSIX systems and fails at the first
-    // read; Windows refuses to open it.
+TEST_F(FileCommandsTest, AFolderCannotBeOpenedAndAReadErrorIsReportedWithTheReason) {
     fs::create_directories(folder / "a folder.kvr");
     store.thisMachine = Describe({"mine"});
     view.answer = PathOf("a folder.kvr");
     OpenResultsCommand(Data(), Side::kThisComputer, view);
-    ASSERT_EQ(view.calls.size(), 4u);
-#if defined(_WIN32)
-    EXPECT_EQ(view.calls[1], "error Couldn't open file!");
-#else
-    EXPECT_EQ(view.calls[1], "error Could not read \"" + view.answer + "\": " + std::strerror(EISDIR));
-#endif
+    EXPECT_THAT(view.calls, ElementsAre("choose Korvanti open file...", "error Couldn't open file!", "full redraw",
+                                        "repaint now"));
     EXPECT_EQ(Texts(store.thisMachine)[0], "mine");
-    EXPECT_EQ(view.calls[3], "repaint now");
+#if !defined(_WIN32)
+    // A regular file that fails at its first read.
+    view.calls.clear();
+    view.answer = "/proc/self/mem";
+    OpenResultsCommand(Data(), Side::kThisComputer, view);
+    ASSERT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(view.calls[1], "error Could not read \"/proc/self/mem\": " + std::string(std::strerror(EIO)));
+#endif
 }
 
 TEST_F(FileCommandsTest, ExportWritesTheLinesOnScreen) {

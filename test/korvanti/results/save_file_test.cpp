@@ -16,7 +16,9 @@
 #include "result_file.h"
 #include "test_folder.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -69,7 +71,39 @@ TEST_F(SaveFileTest, LoadingAFolderSaysTheFileCannotBeOpened) {
               FileReadResult::kCannotOpen);
 }
 
-#if !defined(_WIN32)
+// A device is no file: Load refuses it, Save neither writes to it nor leaves
+// a new file beside the name.
+TEST_F(SaveFileTest, ADeviceIsNeitherLoadedNorSaved) {
+#if defined(_WIN32)
+    const char* const device = "NUL";
+#else
+    const char* const device = "/dev/null";
+#endif
+    ResultTable table{};
+    MachineDescription machine{};
+    EXPECT_EQ(ReadResultFile(device, table.thisComputer, machine).status, FileReadResult::kCannotOpen);
+    const fs::path start = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(SaveFile(device, bytes).status, SaveResult::kCannotCreate);
+    fs::current_path(start);
+    EXPECT_TRUE(FolderContents(folder).empty());
+}
+
+#if defined(_WIN32)
+// A named pipe whose server never writes: Load and Save refuse it at once
+// rather than wait (the test would not end otherwise).
+TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
+    const std::string pipe = "\\\\.\\pipe\\kv-save-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                     PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    ResultTable table{};
+    MachineDescription machine{};
+    EXPECT_EQ(ReadResultFile(pipe.c_str(), table.thisComputer, machine).status, FileReadResult::kCannotOpen);
+    EXPECT_EQ(SaveFile(pipe.c_str(), bytes).status, SaveResult::kCannotCreate);
+    CloseHandle(server);
+}
+#else
 
 mode_t ModeOf(const fs::path& path) {
     struct stat status {};

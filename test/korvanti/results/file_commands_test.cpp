@@ -31,6 +31,7 @@ using testing::CellTexts;
 using testing::Describe;
 using testing::Drives;
 using testing::Fill;
+using testing::FolderContents;
 using testing::ReadWhole;
 using testing::WriteWhole;
 using testing::kWorkedExampleFile;
@@ -63,15 +64,6 @@ public:
     std::function<void()> whileChoosing;
     std::vector<std::string> calls;
 };
-
-std::vector<std::string> FolderContents(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class FileCommandsTest : public ::testing::Test {
 protected:

@@ -244,11 +244,6 @@ public:
     const fs::path path;
 };
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A file system that refuses O_DIRECT (ramfs, mounted in a mount namespace of
 // a child's own): a DiskTest.Dat that was there keeps its data; one the open
 // itself made is removed again.
@@ -264,7 +259,7 @@ TEST(RefusedTestFile, AFileTheOpenDidNotMakeStaysAndOneItMadeGoes) {
         SystemDiskPlatform platform;
         int failures = platform.CreateTestFile("Q:DiskTest.Dat") ? 1 : 0;
         failures += platform.LastError().find("O_DIRECT") == std::string::npos ? 2 : 0;
-        failures += ReadAll(file.path) != "the user's data" ? 4 : 0;
+        failures += testing::ReadWhole(file.path) != "the user's data" ? 4 : 0;
         fs::remove(file.path);
         failures += platform.CreateTestFile("Q:DiskTest.Dat") ? 8 : 0;
         failures += fs::exists(file.path) ? 16 : 0;
@@ -284,7 +279,7 @@ TEST(RefusedTestFile, ALinkOfTheNameIsNotWrittenThrough) {
     fs::create_symlink("user.dat", file.path);
     SystemDiskPlatform platform;
     EXPECT_FALSE(platform.CreateTestFile("Q:DiskTest.Dat"));
-    EXPECT_EQ(ReadAll(files.path() / "user.dat"), "the user's data");
+    EXPECT_EQ(testing::ReadWhole(files.path() / "user.dat"), "the user's data");
     EXPECT_TRUE(fs::is_symlink(file.path));
 }
 
@@ -326,7 +321,7 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
                       return 2;
                   }),
                   c.status);
-        EXPECT_EQ(ReadAll(file.path), "someone else's");
+        EXPECT_EQ(testing::ReadWhole(file.path), "someone else's");
     }
 }
 #endif

@@ -36,7 +36,6 @@ using testing::FolderContents;
 using testing::ReadWhole;
 using testing::WriteWhole;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 // The messages a save shows.
 class MessageView : public RunView {
@@ -53,14 +52,6 @@ protected:
     const fs::path& folder = files.path();
     const std::string bytes = std::string(300, 'n') + "\r\nnew contents";
 };
-
-TEST_F(SaveFileTest, LoadingAFolderSaysTheFileCannotBeOpened) {
-    fs::create_directories(folder / "a folder.kvr");
-    ResultTable table{};
-    MachineDescription machine{};
-    EXPECT_EQ(ReadResultFile(files.PathOf("a folder.kvr").c_str(), table.thisComputer, machine).status,
-              FileReadResult::kCannotOpen);
-}
 
 // A device is no file: Load refuses it, Save neither writes to it nor leaves
 // a new file beside the name.

@@ -422,8 +422,9 @@ TEST_F(InstallDialogTest, ProgressPanePaintsBeforeInstallAtZeroPartWayAndFull) {
         EXPECT_EQ(picture.at(layout.bar.right - 1, layout.bar.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
         EXPECT_EQ(picture.countInRow(layout.bar.bottom + 1, face), picture.width());
         // The member's name stands on the line 4 pixels above the bar's inside, from x = 4.
+        // The first glyph may reach a pixel left of its origin (a negative left side bearing).
         const Ink name = picture.InkIn(0, layout.bar.top, 100);
-        EXPECT_GE(name.left, layout.textX);
+        EXPECT_GE(name.left, layout.textX - 1);
         EXPECT_LE(name.left, layout.textX + 2);
         EXPECT_LT(name.bottom, layout.textBottom);
         EXPECT_GE(name.bottom, layout.textBottom - 4);  // the baseline's descent

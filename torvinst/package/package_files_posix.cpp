@@ -1,4 +1,6 @@
-#include "package_files_posix.h"
+// The package's file layer on POSIX systems, for the host tools and the native
+// tests.
+#include "platform_package_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,13 +34,13 @@ bool setLock(FileHandle file, short type, uint32_t offset, uint32_t size) {
 
 }  // namespace
 
-FileHandle PosixPackageFiles::openForReading(const char* name) {
+FileHandle PlatformPackageFiles::openForReading(const char* name) {
     FileHandle file;
     file.value = ::open(hostPath(name).c_str(), O_RDONLY | O_CLOEXEC);
     return file;
 }
 
-FileHandle PosixPackageFiles::createForWriting(const char* name) {
+FileHandle PlatformPackageFiles::createForWriting(const char* name) {
     // O_NOFOLLOW refuses a symbolic link of that name; O_NONBLOCK keeps a FIFO
     // from blocking the open. Only a plain file with no other name is then
     // emptied and written.
@@ -55,22 +57,22 @@ FileHandle PosixPackageFiles::createForWriting(const char* name) {
     return file;
 }
 
-void PosixPackageFiles::close(FileHandle file) {
+void PlatformPackageFiles::close(FileHandle file) {
     if (file.valid()) ::close(fd(file));
 }
 
-bool PosixPackageFiles::fileSize(FileHandle file, uint64_t& size) {
+bool PlatformPackageFiles::fileSize(FileHandle file, uint64_t& size) {
     struct stat st;
     if (fstat(fd(file), &st) != 0 || st.st_size < 0) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
 }
 
-bool PosixPackageFiles::seek(FileHandle file, uint32_t offset) {
+bool PlatformPackageFiles::seek(FileHandle file, uint32_t offset) {
     return lseek(fd(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-bool PosixPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
+bool PlatformPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
     // One request, completed across short reads as the platform's file read does.
     done = 0;
     while (done < count) {
@@ -83,7 +85,7 @@ bool PosixPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint
     return true;
 }
 
-bool PosixPackageFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
+bool PlatformPackageFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
     done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd(file), static_cast<const char*>(buffer) + done, count - done);
@@ -94,35 +96,35 @@ bool PosixPackageFiles::write(FileHandle file, const void* buffer, uint32_t coun
     return true;
 }
 
-bool PosixPackageFiles::lockRange(FileHandle file, uint32_t offset, uint32_t size) {
+bool PlatformPackageFiles::lockRange(FileHandle file, uint32_t offset, uint32_t size) {
     return setLock(file, F_WRLCK, offset, size);
 }
 
-bool PosixPackageFiles::unlockRange(FileHandle file, uint32_t offset, uint32_t size) {
+bool PlatformPackageFiles::unlockRange(FileHandle file, uint32_t offset, uint32_t size) {
     return setLock(file, F_UNLCK, offset, size);
 }
 
-bool PosixPackageFiles::deleteFile(const char* name) { return ::unlink(hostPath(name).c_str()) == 0; }
+bool PlatformPackageFiles::deleteFile(const char* name) { return ::unlink(hostPath(name).c_str()) == 0; }
 
-bool PosixPackageFiles::currentDirectory(char* buffer, uint32_t size) {
+bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
     return getcwd(buffer, size) != nullptr;
 }
 
-bool PosixPackageFiles::setCurrentDirectory(const char* path) { return chdir(hostPath(path).c_str()) == 0; }
+bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return chdir(hostPath(path).c_str()) == 0; }
 
-bool PosixPackageFiles::createDirectory(const char* path) {
+bool PlatformPackageFiles::createDirectory(const char* path) {
     return mkdir(hostPath(path).c_str(), 0755) == 0;
 }
 
-bool PosixPackageFiles::isLink(const char* path) {
+bool PlatformPackageFiles::isLink(const char* path) {
     std::string p = hostPath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-void* PosixPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }
+void* PlatformPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }
 
-void PosixPackageFiles::releaseBlock(void* block) { std::free(block); }
+void PlatformPackageFiles::releaseBlock(void* block) { std::free(block); }
 
 }  // namespace torvinst

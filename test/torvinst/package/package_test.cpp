@@ -210,6 +210,7 @@ TEST_F(PackageTest, RelativeInstallFolderIsTakenFromTheCurrentDirectory) {
     ASSERT_TRUE(extractor_.extractAll(nullptr));
     EXPECT_EQ(readFile(root_ / "rel" / "inst" / "a" / "b" / "c.txt"), "one");
     EXPECT_EQ(readFile(root_ / "rel" / "inst" / "a" / "d.txt"), "two");
+    EXPECT_STREQ(state_.targetFolder, "rel\\inst\\");  // no second backslash
     EXPECT_TRUE(fs::equivalent(fs::current_path(), root_));
 }
 

@@ -53,7 +53,7 @@ TEST(FreshPrefix, InstallsThePayloadIntoTheDefaultFolderWithItsShortcuts) {
     SetCurrentDirectoryA(previous);
 
     EXPECT_EQ(std::string(state.targetFolder), folder);
-    expectPayloadIn(folder, 58);
+    expectPayloadIn(folder);
     EXPECT_FALSE(exists(std::string(previous) + "\\~TrvlTmp.aji"));
     const std::string inst = "c:\\program files\\torvelle";
     expectShortcut(programs + "\\Torvelle\\Torvelle.lnk", inst + "\\torvelle.exe", inst);

@@ -16,9 +16,11 @@ bool readExact(PackageFiles& files, FileHandle file, void* buffer, uint32_t coun
     return true;
 }
 
-bool writeWhole(PackageFiles& files, const char* fileName, const void* block, uint32_t size) {
-    if (fileName == nullptr || fileName[0] == '\0' || block == nullptr || size == 0) return false;
-    const FileHandle file = files.createForWriting(fileName);
+namespace {
+
+// Writes `size` bytes of `block` to the file just made (its position is 0)
+// under a lock of the range, and closes it.
+bool writeAndClose(PackageFiles& files, FileHandle file, const void* block, uint32_t size) {
     if (!file.valid()) return false;
     // The new file's position is 0: the range written is [0, size).
     const bool locked = files.lockRange(file, 0, size);
@@ -40,6 +42,13 @@ bool writeWhole(PackageFiles& files, const char* fileName, const void* block, ui
     return ok;
 }
 
+}  // namespace
+
+bool writeWhole(PackageFiles& files, const char* fileName, const void* block, uint32_t size) {
+    if (fileName == nullptr || fileName[0] == '\0' || block == nullptr || size == 0) return false;
+    return writeAndClose(files, files.createForWriting(fileName), block, size);
+}
+
 uint32_t PackageExtractor::writePackageToTemp(PackageSource& source) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
@@ -48,7 +57,11 @@ uint32_t PackageExtractor::writePackageToTemp(PackageSource& source) {
     if (block != nullptr) std::memcpy(block, bytes, size);
     source.release();
     if (block == nullptr) return 0;
-    const bool written = writeWhole(files_, kTempFileName, block, size);
+    // The temporary file is made new each time: whatever has its name, a
+    // link included, is removed first (a link, not what it leads to), and
+    // the creation is exclusive, so nothing is written through an old name.
+    files_.deleteFile(kTempFileName);
+    const bool written = writeAndClose(files_, files_.createNew(kTempFileName), block, size);
     files_.releaseBlock(block);
     return written ? size : 0;
 }

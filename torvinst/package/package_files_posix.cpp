@@ -40,16 +40,40 @@ FileHandle PlatformPackageFiles::openForReading(const char* name) {
     return file;
 }
 
-FileHandle PlatformPackageFiles::createForWriting(const char* name) {
-    // O_NOFOLLOW refuses a symbolic link of that name; O_NONBLOCK keeps a FIFO
-    // from blocking the open. Only a plain file with no other name is then
-    // emptied and written.
+FileHandle PlatformPackageFiles::createNew(const char* name) {
+    // O_CREAT with O_EXCL never follows a link: any entry of that name fails it.
     FileHandle file;
-    const int f = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    file.value = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return file;
+}
+
+FileHandle PlatformPackageFiles::createForWriting(const char* name) {
+    FileHandle created = createNew(name);
+    if (created.valid() || errno != EEXIST) return created;
+
+    const std::string path = hostPath(name);
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) != 0) return FileHandle{};
+    struct stat target;
+    const bool leadsToFolder = S_ISLNK(entry.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    if ((S_ISLNK(entry.st_mode) && !leadsToFolder) || (S_ISREG(entry.st_mode) && entry.st_nlink > 1)) {
+        // The name goes and a new file takes its place: the link's target, or
+        // the file behind the other names, is not touched. Should the name be
+        // taken again in between, the exclusive creation fails.
+        if (::unlink(path.c_str()) != 0) return FileHandle{};
+        return createNew(name);
+    }
+    if (!S_ISREG(entry.st_mode)) return FileHandle{};
+
+    // A plain file with this name alone is emptied. O_NOFOLLOW and the checks
+    // on the open file keep it so should the name change in between;
+    // O_NONBLOCK keeps a FIFO put there from blocking the open.
+    FileHandle file;
+    const int f = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f < 0) return file;
     struct stat st;
-    if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ftruncate(f, 0) != 0 ||
-        fcntl(f, F_SETFL, 0) != 0) {
+    if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_ino != entry.st_ino ||
+        st.st_dev != entry.st_dev || ftruncate(f, 0) != 0 || fcntl(f, F_SETFL, 0) != 0) {
         ::close(f);
         return file;
     }

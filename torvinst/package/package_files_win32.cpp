@@ -21,21 +21,45 @@ FileHandle PlatformPackageFiles::openForReading(const char* name) {
     return wrap(CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+FileHandle PlatformPackageFiles::createNew(const char* name) {
+    // CREATE_NEW fails on any entry of that name; FILE_FLAG_OPEN_REPARSE_POINT
+    // keeps a link from being followed.
+    return wrap(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
 FileHandle PlatformPackageFiles::createForWriting(const char* name) {
-    // Opened without following a reparse point (symbolic link or junction) of
-    // that name and without emptying it; only a plain file with no other name
-    // is then emptied and written.
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    const FileHandle created = createNew(name);
+    if (created.valid()) return created;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return created;
+
+    // The entry is opened as it stands, a link itself and not what it leads
+    // to, and without emptying it, so that it can be looked at first.
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return wrap(h);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-        info.nNumberOfLinks != 1 || !SetEndOfFile(h)) {
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // A folder, or a link or junction to one.
         CloseHandle(h);
         return wrap(INVALID_HANDLE_VALUE);
     }
-    return wrap(h);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks == 1) {
+        // A plain file with this name alone is emptied.
+        if (!SetEndOfFile(h)) {
+            CloseHandle(h);
+            return wrap(INVALID_HANDLE_VALUE);
+        }
+        return wrap(h);
+    }
+    // A link to a file, or a file with further names: the name goes and a
+    // new file takes its place; the link's target, or the file behind the
+    // other names, is not touched. Should the name be taken again in
+    // between, the exclusive creation fails.
+    CloseHandle(h);
+    if (!DeleteFileA(name)) return wrap(INVALID_HANDLE_VALUE);
+    return createNew(name);
 }
 
 void PlatformPackageFiles::close(FileHandle file) {

@@ -13,6 +13,7 @@ class PlatformPackageFiles : public PackageFiles {
 public:
     FileHandle openForReading(const char* name) override;
     FileHandle createForWriting(const char* name) override;
+    FileHandle createNew(const char* name) override;
     void close(FileHandle file) override;
     bool fileSize(FileHandle file, uint64_t& size) override;
     bool seek(FileHandle file, uint32_t offset) override;

@@ -5,27 +5,11 @@
 #include <cstring>
 
 #include "decimal_text.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 
 namespace {
-
-struct TestLine {
-    char code;
-    const char* label;  // 26 columns
-    const char* unit;   // 9 columns
-};
-
-// The tests in the fixed order in which their cells stand in a list.
-constexpr TestLine kTestLines[] = {
-    {'d', "Dhrystone 2.1 Performance ", "MIPS     "},
-    {'w', "Whetstone Performance     ", "MFLOPS   "},
-    {'q', "Eight queens problem      ", "pps      "},
-    {'c', "Matrix operations         ", "k ops    "},
-    {'n', "Number crunch performance ", "k ops    "},
-    {'f', "Floating point performance", "k ops    "},
-    {'m', "Memory throughput         ", "kB/sec   "},
-};
 
 // The seven score lines of a drive group, in group order.
 constexpr const char* kDriveLabels[kDriveGroupCells] = {
@@ -117,7 +101,9 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     int cursor = 0;
     uint64_t percentSum = 0;
     uint64_t percentCount = 0;
-    for (const TestLine& test : kTestLines) {
+    // The tests in the catalogue's order, in which their cells stand in a list.
+    for (size_t t = 0; t < kTestCount; ++t) {
+        const TestRow& test = kTestCatalogue[t];
         if (cursor >= kCellCount || table.thisComputer[cursor].code[0] != test.code) {
             continue;
         }
@@ -165,12 +151,8 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
 void BuildPerformanceReport() { BuildPerformanceReport(resultTable, reportText); }
 
 const char* TestLineLabel(char code) {
-    for (const TestLine& test : kTestLines) {
-        if (test.code == code) {
-            return test.label;
-        }
-    }
-    return nullptr;
+    const TestRow* test = FindTestByCode(code);
+    return test != nullptr ? test->label : nullptr;
 }
 
 std::string TestName(char code) {

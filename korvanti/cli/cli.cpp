@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "description_store.h"
 #include "disk_platform.h"
@@ -16,6 +18,7 @@
 #include "results_json.h"
 #include "run_driver.h"
 #include "system_facts.h"
+#include "test_catalogue.h"
 #include "test_selection.h"
 #include "text_export.h"
 
@@ -72,6 +75,16 @@ public:
     }
     void FullRedraw() override {}
     void RepaintNow() override {}
+    void DiskTestStarting(char drive) override { progress_.Show(std::string("Drive ") + drive + ": disk test"); }
+    // korvanti-cli shows no message box, not even on Windows: the disk
+    // test's messages come with their caption and the system's reason.
+    void ShowDiskError(const char* text, const char* caption, const char* reason) override {
+        std::string line = std::string(caption) + ": " + text;
+        if (reason != nullptr && *reason != '\0') {
+            line += std::string(" (") + reason + ")";
+        }
+        ShowError(line.c_str());
+    }
     void ShowError(const char* text) override {
         progress_.Clear();
         std::string line(text);
@@ -108,22 +121,22 @@ struct Option {
     const char* name;
     bool takesValue;
     Handler handle;
-    const char* help;
+    std::string help;
     const char* valueName = "FILE";  // how the help shows the value
     // Checks a value before anything runs: nullptr when it is good,
     // otherwise what is wrong with it.
     const char* (*check)(const char* value) = nullptr;
+    const TestRow* test = nullptr;  // a test's option toggles its flag
 };
 
 void Tick(bool TestSelection::*flag) {
     testSelection.*flag = !(testSelection.*flag);
 }
 
-// Ticks every processor and memory test of the run table (not the drives).
+// Ticks every processor and memory test (not the drives).
 void TickAllTests() {
-    const RunTable& table = ProgramRunTable();
-    for (size_t i = 0; i < table.rowCount; ++i) {
-        testSelection.*(table.rows[i].flag) = true;
+    for (size_t i = 0; i < kTestCount; ++i) {
+        testSelection.*(kTestCatalogue[i].flag) = true;
     }
 }
 
@@ -213,34 +226,12 @@ void TickDrive(const char* value) {
     SetDriveFolder(letter, value[1] == '=' ? value + 2 : nullptr);
 }
 
-// The disk test's error messages go to the console too (korvanti-cli shows
-// no message box, not even on Windows), with the system's reason.
-ConsoleView* diskErrorConsole = nullptr;
-void ShowDiskErrorOnConsole(const char* text, const char* caption, const char* reason) {
-    std::string line = std::string(caption) + ": " + text;
-    if (reason != nullptr && *reason != '\0') {
-        line += std::string(" (") + reason + ")";
-    }
-    diskErrorConsole->ShowError(line.c_str());
-}
-
-// The program's disk test, announced on the progress line.
-ConsoleProgress* diskProgress = nullptr;
-int RunDiskWithProgress(char drive, int32_t loops, DiskResults& results) {
-    diskProgress->Show(std::string("Drive ") + drive + ": disk test");
-    return ProgramRunTable().disk(drive, loops, results);
-}
-
-// Runs the ticked tests, measured as the settings so far say.
+// Runs the ticked tests: korvanti-cli measures them as the settings so far
+// say, then the run stores their scores and runs the drives.
 void Run(Context& context) {
-    context.measure.Start(context.settings, &context.progress);
-    RunTable runTable = ProgramRunTable();
-    if (runTable.disk != nullptr) {
-        runTable.disk = RunDiskWithProgress;
-    }
-    diskProgress = &context.progress;
-    RunCheckedTests(testSelection, resultTable, reportText, context.view, runTable, &context.measure);
-    diskProgress = nullptr;
+    const std::vector<uint32_t> scores =
+        context.measure.MeasureRun(context.settings, ScheduledTests(testSelection), &context.progress);
+    StoreMeasuredRun(testSelection, scores, resultTable, reportText, context.view);
     context.progress.Clear();
 }
 
@@ -278,21 +269,9 @@ void WriteJson(Context& context, const char* target) {
 
 void PrintHelp(std::ostream& out);
 
-const Option kOptions[] = {
-    {"--dhrystone", false, [](Context&, const char*) { Tick(&TestSelection::dhrystone); },
-     "tick (or untick) the Dhrystone test"},
-    {"--whetstone", false, [](Context&, const char*) { Tick(&TestSelection::whetstone); },
-     "tick (or untick) the Whetstone test"},
-    {"--queens", false, [](Context&, const char*) { Tick(&TestSelection::eightQueens); },
-     "tick (or untick) the Eight queens test"},
-    {"--matrix", false, [](Context&, const char*) { Tick(&TestSelection::matrixOperations); },
-     "tick (or untick) the Matrix operations test"},
-    {"--crunch", false, [](Context&, const char*) { Tick(&TestSelection::numberCrunching); },
-     "tick (or untick) the Number crunching test"},
-    {"--fpu", false, [](Context&, const char*) { Tick(&TestSelection::floatingPointUnit); },
-     "tick (or untick) the Floating point unit test"},
-    {"--memory", false, [](Context&, const char*) { Tick(&TestSelection::memoryThroughput); },
-     "tick (or untick) the Memory throughput test"},
+// The commands besides the tests' own options, in the order --help lists
+// them after those.
+const Option kCommands[] = {
     {"--all", false, [](Context&, const char*) { TickAllTests(); },
      "tick all seven processor and memory tests"},
     {"--drive", true, [](Context&, const char* value) { TickDrive(value); },
@@ -368,20 +347,36 @@ const Option kOptions[] = {
      "show this help"},
 };
 
+// Every option: one per test of the catalogue, then the commands.
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = [] {
+        std::vector<Option> all;
+        for (size_t i = 0; i < kTestCount; ++i) {
+            const TestRow& test = kTestCatalogue[i];
+            Option option{test.option, false, nullptr, std::string("tick (or untick) the ") + test.name + " test"};
+            option.test = &test;
+            all.push_back(option);
+        }
+        all.insert(all.end(), std::begin(kCommands), std::end(kCommands));
+        return all;
+    }();
+    return options;
+}
+
 void PrintHelp(std::ostream& out) {
     out << "Usage: korvanti-cli [COMMAND...]\n"
            "Applies the menu's commands left to right, then prints the report.\n"
            "Without commands it ticks every processor and memory test and runs them.\n\n";
-    for (const Option& option : kOptions) {
+    for (const Option& option : Options()) {
         std::string name = option.name;
         if (option.takesValue) {
             name += std::string(" ") + option.valueName;
         }
         out << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ');
         // Help texts of more than one line go on in the same column.
-        for (const char* c = option.help; *c != '\0'; ++c) {
-            out << *c;
-            if (*c == '\n') {
+        for (char c : option.help) {
+            out << c;
+            if (c == '\n') {
                 out << std::string(24, ' ');
             }
         }
@@ -390,7 +385,7 @@ void PrintHelp(std::ostream& out) {
 }
 
 const Option* FindOption(const char* name) {
-    for (const Option& option : kOptions) {
+    for (const Option& option : Options()) {
         if (std::strcmp(option.name, name) == 0) {
             return &option;
         }
@@ -458,8 +453,6 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
     ConsoleProgress progress(err, errIsTerminal);
     ConsoleView view(err, progress);
-    diskErrorConsole = &view;
-    const DiskErrorDisplay previousDisplay = SetDiskErrorDisplay(&ShowDiskErrorOnConsole);
     Context context(view, progress, out);
     if (argc <= 1) {
         TickAllTests();
@@ -468,10 +461,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (int i = 1; i < argc; ++i) {
         const Option* option = FindOption(argv[i]);
         const char* value = option->takesValue ? argv[++i] : nullptr;
-        option->handle(context, value);
+        if (option->test != nullptr) {
+            Tick(option->test->flag);
+        } else {
+            option->handle(context, value);
+        }
     }
-    SetDiskErrorDisplay(previousDisplay);
-    diskErrorConsole = nullptr;
     if (context.reportToOut) {
         PrintReport(out);
         PrintSpread(out, context.measure);

@@ -108,8 +108,4 @@ void SystemDiskPlatform::CloseTestFile() {
 
 void SystemDiskPlatform::DeleteTestFile(const char* name) { DeleteFileA(TestFilePath(name).c_str()); }
 
-void ShowSystemDiskError(const char* text, const char* caption, const char*) {
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
-}
-
 }  // namespace korvanti

@@ -40,7 +40,7 @@ public:
 
 private:
     HMENU MenuOf(int id) const {
-        if (id == kCmdLongTests) {
+        if (id == KV_CMD_LONG_TESTS) {
             return GetSubMenu(bar_, kOptionsMenuPosition);
         }
         HMENU test = GetSubMenu(bar_, kTestMenuPosition);
@@ -77,8 +77,8 @@ private:
     UINT oldErrorMode_ = 0;
 };
 
-// The two repaints and the error box the run driver asks of the window, and
-// the file chooser of the file commands.
+// The two repaints and the error boxes the run driver asks of the window,
+// and the file chooser of the file commands.
 class WindowRunView : public FileCommandView {
 public:
     explicit WindowRunView(HWND window) : window_(window) {}
@@ -91,6 +91,11 @@ public:
         UpdateWindow(window_);
     }
     void ShowError(const char* text) override { MessageBoxA(window_, text, kMainWindowTitle, MB_OK | MB_ICONSTOP); }
+    // The disk test's own box: owned by no window, with the failure's
+    // caption; the system's reason is for the console only.
+    void ShowDiskError(const char* text, const char* caption, const char*) override {
+        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
+    }
     bool ChooseFile(const FileChoice& choice, std::string& path) override {
         return ChooseFileWithDialog(window_, choice, path);
     }
@@ -247,11 +252,11 @@ void MainFrame::OnCommand(int id) {
     if (RunInProgress()) {
         return;
     }
-    const CommandRoute* route = FindCommand(id);
-    if (route == nullptr) {
+    const std::optional<Command> command = FindCommand(id);
+    if (!command) {
         return;
     }
-    switch (route->command) {
+    switch (*command) {
     case Command::kExit:
         SendMessageA(window_, WM_CLOSE, 0, 0);
         break;
@@ -271,7 +276,7 @@ void MainFrame::OnCommand(int id) {
     case Command::kExport:
     case Command::kEnterDescription:
     case Command::kShowDescription:
-        OnResultsCommand(route->command);
+        OnResultsCommand(*command);
         break;
     case Command::kHelp:
         OnHelp();

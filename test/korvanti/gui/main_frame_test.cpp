@@ -243,8 +243,10 @@ uint32_t SendCommandsDuringRun(int32_t) {
 }
 
 TEST_F(MainFrameTest, CommandsDoNotStartWhileARunIsInProgress) {
-    static const TestRow kRows[] = {{&TestSelection::dhrystone, 'd', SendCommandsDuringRun, 1}};
-    static const RunTable kTable = {kRows, 1, nullptr, 10};
+    static TestRow dhrystone = *FindTestByCode('d');
+    dhrystone.run = SendCommandsDuringRun;
+    dhrystone.loops = 1;
+    static const RunTable kTable = {&dhrystone, 1, nullptr, 10};
     frame->UseRunTable(kTable);
     windowDuringRun = window;
     runsStarted = 0;
@@ -335,8 +337,8 @@ TEST_F(MainFrameTest, HelpStartsTheViewerAndTellsWhenItCannot) {
 }
 
 TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
-    testing::FakeDiskPlatform drives(false);  // errors go to the system's message box
-    drives.openFailsAtPass = 1;               // drive C fails at once, drive Z then succeeds
+    testing::FakeDiskPlatform drives;
+    drives.openFailsAtPass = 1;  // drive C fails at once, drive Z then succeeds
     Command(40012);                           // Drive C
     Command(40035);                           // Drive Z
     MessageBoxSeen box;

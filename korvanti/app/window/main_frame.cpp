@@ -7,6 +7,7 @@
 #include "drive_probe.h"
 #include "file_chooser.h"
 #include "file_commands.h"
+#include "fixed_text.h"
 #include "main_commands.h"
 #include "resource_ids.h"
 #include "result_table.h"
@@ -156,11 +157,9 @@ void PaintReport(HDC dc, const RECT& client, const ReportText& report) {
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     for (int i = 0; i < kReportLines; ++i) {
-        const char* line = report.line[i];
-        const void* end = std::memchr(line, '\0', kReportLineLength);
-        const int length = end ? static_cast<int>(static_cast<const char*>(end) - line) : kReportLineLength;
-        if (length > 0) {
-            TextOutA(dc, client.left + 10, client.top + 14 * i, line, length);
+        const std::string line = FieldText(report.line[i]);
+        if (!line.empty()) {
+            TextOutA(dc, client.left + 10, client.top + 14 * i, line.data(), static_cast<int>(line.size()));
         }
     }
     SelectObject(dc, oldFont);

@@ -20,6 +20,7 @@
 #include "program_image.h"
 #include "registry_win32.h"
 #include "resource_ids.h"
+#include "version.h"
 
 namespace qulevel {
 namespace {
@@ -571,7 +572,7 @@ TEST(Resources, CarryTheIconGroupStringVersionBlockAndManifest) {
     const VersionBlock version;
     ASSERT_TRUE(version.loaded());
     EXPECT_THAT(version.texts({"ProductName", "FileVersion", "OriginalFilename"}),
-                ElementsAre("Icon Color Level", "1.0.0", "qulevel.exe"));
+                ElementsAre("Icon Color Level", SUITE_VERSION_TEXT, "qulevel.exe"));
 
     const std::string manifest = Manifest();
     ASSERT_FALSE(manifest.empty());

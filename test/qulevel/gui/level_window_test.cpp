@@ -625,6 +625,42 @@ TEST(VersionCheck, OnASystemBeforeWindows95TheProgramSaysSoAndEnds) {
     EXPECT_EQ(WaitForExit(program), 0u);
 }
 
+// The program as a user starts it: the box ticked with Space, OK pressed
+// with Enter, the restart message answered. The 32-bit build runs this one on
+// the shipped program under wine32.
+TEST(ShippedProgram, TickAndOkWriteAllColours) {
+    HDC screen = GetDC(nullptr);
+    const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+    if (depth <= 8) GTEST_SKIP() << "the display shows the palette notice, which has no box";
+    Store(Sz("4"));
+    const PROCESS_INFORMATION program = StartProgram();
+    ASSERT_NE(program.hProcess, nullptr);
+    const DWORD timeout = 120000;  // the 32-bit build runs through an emulator here
+    HWND window = WaitForWindow(program, program.dwProcessId, "QuColorLevel", nullptr, timeout);
+    HWND box = window != nullptr ? GetDlgItem(GetWindow(window, GW_CHILD), QL_IDC_ALL_COLORS) : nullptr;
+    bool tickedBefore = true;
+    HWND message = nullptr;
+    if (box != nullptr) {
+        tickedBefore = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        PostKey(box, VK_SPACE);
+        PostKey(box, VK_RETURN);
+        message = WaitForWindow(program, program.dwProcessId, "#32770", "Icon Color Level", timeout);
+    }
+    MessageBoxSeen seen;
+    if (message != nullptr) {
+        seen = ReadMessageBox(message);
+        AnswerBox(message, IDOK);
+    }
+    if (WaitForSingleObject(program.hProcess, timeout) != WAIT_OBJECT_0) TerminateProcess(program.hProcess, 99);
+    ASSERT_NE(box, nullptr) << "no window with the check box (a display above 8 bits per pixel is needed)";
+    EXPECT_FALSE(tickedBefore);
+    ASSERT_NE(message, nullptr) << "no restart message";
+    EXPECT_EQ(seen.text(), "In order for this change to take effect, you must restart Windows.");
+    EXPECT_EQ(WaitForExit(program), 0u);
+    EXPECT_EQ(ReadStored(), Sz("16"));
+}
+
 // ---- resources ----
 
 TEST(Resources, CarryTheIconGroupStringVersionBlockAndManifest) {

@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -464,22 +463,6 @@ TEST_F(LevelWindowTest, TheFocusComesBackToTheControlThatHadIt) {
     leaveAndComeBack();
     EXPECT_EQ(GetFocus(), GetDlgItem(levelState.dialog, IDOK));
     DestroyWindow(other);
-}
-
-// Keys pressed and released on the keyboard: input for the foreground
-// window's thread, taken whenever that thread next reads input.
-void TypeKeys(std::initializer_list<WORD> keys) {
-    std::vector<INPUT> input;
-    for (WORD key : keys) {
-        for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-            INPUT one{};
-            one.type = INPUT_KEYBOARD;
-            one.ki.wVk = key;
-            one.ki.dwFlags = flags;
-            input.push_back(one);
-        }
-    }
-    ASSERT_EQ(SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)), input.size());
 }
 
 TEST_F(LevelWindowTest, EnterTypedTwiceLeavesTheRestartMessageOnScreen) {

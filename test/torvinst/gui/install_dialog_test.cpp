@@ -326,16 +326,6 @@ private:
     std::function<void()> action_;
 };
 
-// A key pressed and released on the keyboard: input for the foreground
-// window's thread, taken from its queue whenever that thread next reads input.
-void TypeKey(WORD key) {
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, input, sizeof(INPUT)), 2u);
-}
-
 TEST_F(InstallDialogTest, InstallIsDisabledWhileItRunsAndClicksThenDoNothing) {
     bool installEnabled = true;
     DuringExtraction clicking([&] {
@@ -366,7 +356,7 @@ TEST_F(InstallDialogTest, KeysTypedWhileItInstallsAnswerNoMessageUnseen) {
         std::memset(&state_, 0, sizeof state_);
         ShellFoldersOverride noPrograms;
         if (!programsKnown) noPrograms.set("Programs", nullptr);
-        DuringExtraction typing([] { TypeKey(VK_RETURN); });
+        DuringExtraction typing([] { TypeKeys({VK_RETURN}); });
         observer_ = &typing;
         open();
         SetForegroundWindow(dialog_);

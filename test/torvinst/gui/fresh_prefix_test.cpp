@@ -52,7 +52,7 @@ TEST(FreshPrefix, InstallsThePayloadIntoTheDefaultFolderWithItsShortcuts) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(code, 1u);
 
-    expectPayloadIn(inst + "\\", 58);
+    expectPayloadIn(inst + "\\");
     EXPECT_FALSE(exists(std::string(temp) + "~TrvlTmp.aji"));
     expectShortcut(programs + "\\Torvelle\\Torvelle.lnk", inst + "\\torvelle.exe", inst);
     expectShortcut(programs + "\\Torvelle\\ReadMe.lnk", inst + "\\readme.txt", inst);

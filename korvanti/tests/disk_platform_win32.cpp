@@ -7,6 +7,7 @@
 #include <new>
 
 #include "disk_platform.h"
+#include "interrupt_cleanup.h"
 #include "system_error_text.h"
 
 namespace korvanti {
@@ -56,6 +57,7 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
         return false;
     }
     file_ = reinterpret_cast<intptr_t>(file);
+    RemoveOnInterrupt(path_.c_str(), file_);
     return true;
 }
 
@@ -90,11 +92,15 @@ void SystemDiskPlatform::Rewind() {
 
 void SystemDiskPlatform::CloseTestFile() {
     if (file_ != -1) {
+        RemoveOnInterrupt(path_.c_str(), -1);  // its handle is no longer one to close
         CloseHandle(FileOf(file_));
         file_ = -1;
     }
 }
 
-void SystemDiskPlatform::DeleteTestFile(const char* name) { DeleteFileA(TestFilePath(name).c_str()); }
+void SystemDiskPlatform::DeleteTestFile(const char* name) {
+    DeleteFileA(TestFilePath(name).c_str());
+    KeepOnInterrupt();
+}
 
 }  // namespace korvanti

@@ -1,0 +1,22 @@
+// Reads any bytes as an uninstall list. A list that is accepted holds only
+// entries the uninstaller may act on, and writes back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "text_paths.h"
+#include "uninstall_list.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    torvinst::UninstallList list;
+    torvinst::ListProblem problem;
+    if (!torvinst::readList(bytes, list, problem)) return 0;
+    for (const std::string& name : list.files)
+        if (!torvinst::isInsideName(name)) std::abort();
+    for (const std::string& path : list.links)
+        if (!torvinst::isFullPath(path)) std::abort();
+    if (torvinst::formatList(list) != bytes) std::abort();
+    return 0;
+}

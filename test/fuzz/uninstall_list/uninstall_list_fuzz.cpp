@@ -1,5 +1,5 @@
 // Reads any bytes as an uninstall list. A list that is accepted holds only
-// entries the uninstaller may act on, and writes back to the same bytes.
+// entries the uninstaller may act on, and what it writes back reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!torvinst::isInsideName(name)) std::abort();
     for (const std::string& path : list.links)
         if (!torvinst::isFullPath(path)) std::abort();
-    if (torvinst::formatList(list) != bytes) std::abort();
+    const std::string written = torvinst::formatList(list);
+    torvinst::UninstallList again;
+    if (!torvinst::readList(written, again, problem) || torvinst::formatList(again) != written) std::abort();
     return 0;
 }

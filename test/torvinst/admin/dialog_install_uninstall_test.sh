@@ -17,6 +17,12 @@ done
 [ ! -e "$desktop/Torvelle.lnk" ] || fail "a desktop shortcut despite /NOICON"
 [ "$(value_of UninstallString)" = '"C:\Lumi Test\uninstall.exe"' ] || fail "no entry"
 
+echo "--- a switch it does not know is named in an error box, exit code 4"
+drive --press OK "$torvinst_win /NOICON /X"
+saw 'window #32770 "Error..!"'
+saw '"Unknown switch, or one whose value can not be used: / /X / Use:'
+saw "exit 4"
+
 echo "--- without switches the dialog offers the default folder, desktop shortcut ticked; Cancel"
 drive --press Cancel "$torvinst_win"
 saw 'Edit id=1000 "c:\program files\torvelle"'

@@ -4,6 +4,11 @@
 # QuietUninstallString, and the same again once everything is gone.
 source "$(dirname "$0")/admin_test_lib.sh"
 
+echo "--- a switch it does not know: exit code 4, no window"
+drive "$torvinst_win /S /SILENT"
+saw "exit 4"
+saw_no_window
+
 echo "--- /S into a folder under a file: exit code 3, no entry"
 echo "not a folder" >"$drive_c/plain-file"
 drive "$torvinst_win /S /D=C:\plain-file\Lumi"

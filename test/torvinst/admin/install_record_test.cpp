@@ -203,11 +203,19 @@ public:
     std::vector<std::string> shown;
 };
 
-class NoShellFolders : public ShellFolderKey {
+// No key, or one with only "Programs" (set `programs`).
+class ShellFoldersStub : public ShellFolderKey {
 public:
-    bool open() override { return false; }
-    Read read(uint32_t, char (&)[kPathSize], char (&)[kPathSize], uint32_t&) override { return Read::end; }
+    bool open() override { return !programs.empty(); }
+    Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override {
+        if (index > 0) return Read::end;
+        std::strcpy(name, "Programs");
+        std::strcpy(data, programs.c_str());
+        dataSize = static_cast<uint32_t>(programs.size() + 1);
+        return Read::value;
+    }
     void close() override {}
+    std::string programs;
 };
 
 std::string windowsPath(const fs::path& p) {
@@ -245,7 +253,7 @@ protected:
     PlatformPackageFiles files_;
     MemberStreamDecoder decoder_;
     NoWindowPrompts prompts_;
-    NoShellFolders shell_;
+    ShellFoldersStub shell_;
     FakeShortcuts shortcuts_;
     FakeRecord record_;
     LinesLog log_;
@@ -264,6 +272,16 @@ TEST_F(SilentInstallTest, InstallsRecordsAndLogsWithoutAWindowAndAShortcutWarnin
                                      "should create it manually."));
     EXPECT_EQ(record_.files.count(folder + "\\uninstall.lst"), 1u);
     EXPECT_EQ(record_.entries.size(), 1u);
+}
+
+TEST_F(SilentInstallTest, TheRecordGoesWhereTheMembersWentThoughTheShortcutsMovedTheCurrentDirectory) {
+    fs::create_directories(root_ / "Programs" / "Torvelle");  // made the current directory by the shortcut step
+    shell_.programs = windowsPath(root_ / "Programs");
+    EXPECT_EQ(install("/S /D=Lumi"), kExitInstalled);  // relative to the current directory
+    EXPECT_EQ(fs::current_path(), root_);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "Lumi" / "torvelle.exe"));
+    EXPECT_THAT(log_.lines, Contains("shortcut " + windowsPath(root_ / "Programs" / "Torvelle" / "ReadMe.lnk") +
+                                     " -> Lumi\\readme.txt"));
 }
 
 TEST_F(SilentInstallTest, FailuresGiveTheirExitCodesAndNoEntry) {

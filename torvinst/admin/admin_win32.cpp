@@ -176,10 +176,12 @@ bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& instal
     char location[kPathSize + 1] = {};
     DWORD size = kPathSize;
     DWORD type = 0;
-    const LONG read = RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
+    const LONG read =
+        RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
     RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_SZ || !sameText(withoutBackslash(location), withoutBackslash(installFolder)))
-        return true;  // another installation's entry
+    const bool ours = read == ERROR_SUCCESS && type == REG_SZ &&
+                      sameText(withoutBackslash(location), withoutBackslash(installFolder));
+    if (!ours) return true;  // another installation's entry
     return RegDeleteKeyA(rootOf(hive), kUninstallKey) == ERROR_SUCCESS;
 }
 

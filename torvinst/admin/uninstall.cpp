@@ -121,9 +121,13 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
     UninstallList remaining;
     outcome.left = removeListed(folder, list, ports.files, remaining);
     if (outcome.left.empty()) {
-        if (!ports.entry.remove(list.hive, withoutBackslash(folder))) outcome.left.push_back("the entry in the list of installed programs");
-        else if (!ports.files.removeFile(listPath)) outcome.left.push_back(listPath);
-        else outcome.listRemoved = true;
+        // The entry, then the list: until both are gone the uninstaller stays.
+        if (!ports.entry.remove(list.hive, withoutBackslash(folder)))
+            outcome.left.push_back("the entry in the list of installed programs");
+        else if (!ports.files.removeFile(listPath))
+            outcome.left.push_back(listPath);
+        else
+            outcome.listRemoved = true;
     } else if (!ports.files.replaceFile(listPath, formatList(remaining))) {
         outcome.left.push_back(listPath);
     }

@@ -58,7 +58,7 @@ std::string formatList(const UninstallList& list) {
 bool readList(const std::string& bytes, UninstallList& list, ListProblem& problem) {
     list = UninstallList();
     if (bytes.size() > kListSizeLimit) return fail(problem, 0, "the list is too large");
-    if (bytes.empty() || bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+    if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
         return fail(problem, 0, "the list does not end with a line end");
     bool haveHive = false;
     size_t number = 0;

@@ -1,5 +1,8 @@
 #include "admin_win32.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <algorithm>
 
 #include "resource_ids.h"
@@ -165,6 +168,28 @@ bool Win32RecordPlatform::writeEntry(RegistryHive hive, const std::vector<EntryV
     }
     RegCloseKey(key);
     return ok;
+}
+
+bool Win32UninstallFiles::shortcutTarget(const std::string& linkPath, std::string& target) {
+    const HRESULT com = CoInitialize(nullptr);
+    bool read = false;
+    IShellLinkA* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        WCHAR widePath[MAX_PATH];
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            char path[MAX_PATH] = {};
+            read = MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH) > 0 &&
+                   SUCCEEDED(file->Load(widePath, STGM_READ)) &&
+                   SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH));
+            if (read) target.assign(path, strnlen(path, MAX_PATH));
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return read;
 }
 
 bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& installFolder) {

@@ -52,6 +52,7 @@ public:
     PathKind kind(const std::string& path) override { return pathKind(path); }
     bool removeFile(const std::string& path) override { return removeRegularFile(path); }
     bool removeFolder(const std::string& path) override { return removeEmptyFolder(path); }
+    bool shortcutTarget(const std::string& linkPath, std::string& target) override;
     bool readFile(const std::string& path, std::string& bytes, size_t limit) override {
         return readWholeFile(path, bytes, limit);
     }

@@ -43,12 +43,20 @@ bool removeMember(const std::string& folder, const std::string& name, UninstallF
     }
 }
 
-bool removeShortcut(const std::string& path, UninstallFiles& files) {
+// A shortcut is removed while it starts something inside the install folder
+// (`folder` ends in a backslash); one that leads elsewhere now was made anew
+// by another installation and is no longer this one's. Returns false when the
+// entry is still this installation's afterwards.
+bool removeShortcut(const std::string& path, const std::string& folder, UninstallFiles& files) {
     switch (files.kind(path)) {
     case PathKind::missing:
         return true;
-    case PathKind::file:
+    case PathKind::file: {
+        std::string target;
+        if (!files.shortcutTarget(path, target)) return false;
+        if (target.size() <= folder.size() || !sameText(target.substr(0, folder.size()), folder)) return true;
         return files.removeFile(path);
+    }
     default:
         return false;
     }
@@ -75,7 +83,7 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
         left.push_back(folder + name);
     }
     for (const std::string& link : list.links) {
-        if (removeShortcut(link, files)) continue;
+        if (removeShortcut(link, folder, files)) continue;
         remaining.links.push_back(link);
         left.push_back(link);
     }

@@ -32,6 +32,8 @@ public:
     virtual bool removeFile(const std::string& path) = 0;
     // Removes the folder `path` when it is empty and not a link.
     virtual bool removeFolder(const std::string& path) = 0;
+    // The path a shortcut file starts; false when it cannot be read as one.
+    virtual bool shortcutTarget(const std::string& linkPath, std::string& target) = 0;
     // Reads a whole file of at most `limit` bytes; false when missing, unreadable or larger.
     virtual bool readFile(const std::string& path, std::string& bytes, size_t limit) = 0;
     // Replaces `path` with a new file holding `bytes`; never writes through a link.
@@ -61,8 +63,10 @@ struct UninstallOutcome {
 
 // Removes exactly the entries of `list` that are still what was made: member
 // files that are regular files inside `installFolder`, reached through no
-// link; shortcut files; then the member's folders, the Start-menu folders
-// when they are empty. A file the user added stays, and so does its folder.
+// link; shortcut files that still start something inside the install
+// folder (one that another installation made anew is not touched, and no
+// longer listed); then the member's folders, the Start-menu folders when
+// they are empty. A file the user added stays, and so does its folder.
 // Returns the full paths of the entries that are still there, and a list of
 // only those.
 std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,

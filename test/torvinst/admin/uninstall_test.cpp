@@ -44,6 +44,12 @@ public:
         removed.push_back(path);
         return true;
     }
+    bool shortcutTarget(const std::string& linkPath, std::string& target) override {
+        const auto found = contents.find(linkPath);
+        if (found == contents.end()) return false;
+        target = found->second;
+        return true;
+    }
     bool readFile(const std::string& path, std::string& bytes, size_t) override {
         const auto found = contents.find(path);
         if (found == contents.end() || kind(path) != PathKind::file) return false;
@@ -95,7 +101,10 @@ protected:
         for (const std::string& name : list_.files) files_.entries[kFolder + "\\" + name] = PathKind::file;
         files_.entries[kMenu] = PathKind::folder;
         files_.entries["C:\\users\\me\\Desktop"] = PathKind::folder;
-        for (const std::string& link : list_.links) files_.entries[link] = PathKind::file;
+        for (const std::string& link : list_.links) {
+            files_.entries[link] = PathKind::file;
+            files_.contents[link] = kFolder + "\\torvelle.exe";
+        }
         files_.entries[kFolder + "\\uninstall.exe"] = PathKind::file;
         writeList(formatList(list_));
     }
@@ -217,6 +226,23 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun)
     EXPECT_EQ(outcome.exitCode, kUninstallDone);
     EXPECT_TRUE(outcome.listRemoved);
     EXPECT_EQ(files_.kind(kFolder + "\\torvelle.exe"), PathKind::missing);
+}
+
+TEST_F(UninstallTest, AShortcutThatAnotherInstallationMadeAnewStays) {
+    const std::string other = "C:\\users\\me\\Desktop\\Torvelle.lnk";
+    files_.contents[other] = "D:\\Lumi Test Two\\torvelle.exe";
+    files_.contents[kMenu + "\\Torvelle.lnk"] = "C:\\Lumi Testing\\torvelle.exe";  // a longer name is not inside
+    const UninstallOutcome outcome = run(true);
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    EXPECT_EQ(files_.kind(other), PathKind::file);
+    EXPECT_EQ(files_.kind(kMenu + "\\Torvelle.lnk"), PathKind::file);
+    EXPECT_EQ(files_.kind(kMenu), PathKind::folder);  // not empty: it stays
+
+    // A shortcut that cannot be read as one is not removed, and is told.
+    SetUp();
+    files_.contents.erase(other);
+    EXPECT_THAT(run(true).left, ElementsAre(other));
+    EXPECT_EQ(files_.kind(other), PathKind::file);
 }
 
 TEST_F(UninstallTest, AnEntryThatCannotBeRemovedKeepsTheList) {

@@ -11,6 +11,7 @@
 #include "installer_ports_win32.h"
 #include "member_stream_decoder.h"
 #include "platform_package_files.h"
+#include "resource_package_win32.h"
 
 namespace torvinst {
 namespace {
@@ -52,7 +53,7 @@ TEST(FreshPrefix, InstallsThePayloadIntoTheDefaultFolderWithItsShortcuts) {
     SetCurrentDirectoryA(previous);
 
     EXPECT_EQ(std::string(state.targetFolder), folder);
-    expectPayloadIn(folder, 58);
+    expectPayloadIn(folder);
     EXPECT_FALSE(exists(std::string(previous) + "\\~TrvlTmp.aji"));
     const std::string inst = "c:\\program files\\torvelle";
     expectShortcut(programs + "\\Torvelle\\Torvelle.lnk", inst + "\\torvelle.exe", inst);

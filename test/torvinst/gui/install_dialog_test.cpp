@@ -19,6 +19,7 @@
 #include "installer_ports_win32.h"
 #include "member_stream_decoder.h"
 #include "platform_package_files.h"
+#include "resource_package_win32.h"
 #include "resource_ids.h"
 
 namespace torvinst {
@@ -285,12 +286,13 @@ TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadm
     EXPECT_EQ(state_.packageSize, package.size());
     EXPECT_EQ(state_.progressBytes, package.size());
     EXPECT_FALSE(state_.skipReadmeOffer);
-    expectPayloadIn(folder + "\\", 58);
+    expectPayloadIn(folder + "\\");
     EXPECT_FALSE(exists(root_ + "\\~TrvlTmp.aji"));
 
     // The pane was repainted after each member, ending full.
-    ASSERT_EQ(watch.filled.size(), 58u);
-    EXPECT_EQ(watch.repainted, std::vector<bool>(58, true));
+    const size_t memberCount = payloadNames().size();
+    ASSERT_EQ(watch.filled.size(), memberCount);
+    EXPECT_EQ(watch.repainted, std::vector<bool>(memberCount, true));
     EXPECT_EQ(watch.filled, watch.expected);
     EXPECT_GT(watch.filled.back(), 0);
     EXPECT_LT(watch.filled.front(), watch.filled.back());
@@ -339,7 +341,7 @@ TEST_F(InstallDialogTest, ADamagedPackageGivesTheDecompressMessageAndNoQuestion)
     // The program's own package with the fifth record's magic broken.
     std::string damaged = embeddedPackage();
     const std::vector<PackageMember> members = membersOf(damaged);
-    ASSERT_EQ(members.size(), 58u);
+    ASSERT_GT(members.size(), 5u);
     damaged[members[4].offset] = 'X';
     MemoryPackageSource source(reinterpret_cast<const uint8_t*>(damaged.data()), static_cast<uint32_t>(damaged.size()));
     open(&source);
@@ -374,7 +376,7 @@ TEST_F(InstallDialogTest, WithoutAProgramsValueTheWarningComesAndTheQuestionFoll
         expectOneBox(boxes.seen, kShortcutsFailed, dialog_);
     }
     DrainQuit();
-    expectPayloadIn(folder + "\\", 58);
+    expectPayloadIn(folder + "\\");
     EXPECT_FALSE(exists(root_ + "\\Desktop\\Torvelle.lnk"));
     EXPECT_FALSE(state_.skipReadmeOffer);
     BoxRecorder boxes(nullptr, IDNO);
@@ -422,8 +424,9 @@ TEST_F(InstallDialogTest, ProgressPanePaintsBeforeInstallAtZeroPartWayAndFull) {
         EXPECT_EQ(picture.at(layout.bar.right - 1, layout.bar.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
         EXPECT_EQ(picture.countInRow(layout.bar.bottom + 1, face), picture.width());
         // The member's name stands on the line 4 pixels above the bar's inside, from x = 4.
+        // The first glyph may reach a pixel left of its origin (a negative left side bearing).
         const Ink name = picture.InkIn(0, layout.bar.top, 100);
-        EXPECT_GE(name.left, layout.textX);
+        EXPECT_GE(name.left, layout.textX - 1);
         EXPECT_LE(name.left, layout.textX + 2);
         EXPECT_LT(name.bottom, layout.textBottom);
         EXPECT_GE(name.bottom, layout.textBottom - 4);  // the baseline's descent
@@ -484,7 +487,7 @@ TEST(InstallerResources, IconVersionBlockManifestAndPackage) {
     std::string built;
     ASSERT_TRUE(readBytes(HostPathOnZ(TORVINST_PACKAGE_FILE), built));
     EXPECT_TRUE(embeddedPackage() == built);
-    EXPECT_EQ(membersOf(built).size(), 58u);
+    EXPECT_EQ(namesOf(membersOf(built)), payloadNames());
 }
 
 }  // namespace

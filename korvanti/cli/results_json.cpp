@@ -17,11 +17,20 @@ void FieldString(JsonWriter& json, const char (&field)[N]) {
     json.String(field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
 }
 
+// Whether cells[index] is the CPU usage of a drive group: the last of the
+// seven that start at a drive letter. The report shows it signed.
+bool IsCpuUsageCell(const ResultCell (&cells)[kCellCount], int index) {
+    const int first = index - (kDriveGroupCells - 1);
+    return first >= 0 && cells[first].code[0] >= 'A' && cells[first].code[0] <= 'Z';
+}
+
 // The cells of a list up to the first one whose code is NUL, as a file keeps
-// them: the code, the value text as it stands, and the score it reads as.
+// them: the code, the value text as it stands, and the score it reads as
+// (signed for a CPU usage, unsigned for every other score).
 void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
     json.BeginArray();
-    for (const ResultCell& cell : cells) {
+    for (int index = 0; index < kCellCount; ++index) {
+        const ResultCell& cell = cells[index];
         if (cell.code[0] == '\0') {
             break;
         }
@@ -33,7 +42,11 @@ void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
         json.Key("value");
         json.String(value);
         json.Key("score");
-        json.Number(ReadScore(value));
+        if (IsCpuUsageCell(cells, index)) {
+            json.Number(ReadDecimal(value));
+        } else {
+            json.Number(ReadScore(value));
+        }
         json.EndObject();
     }
     json.EndArray();

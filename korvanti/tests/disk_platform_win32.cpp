@@ -7,6 +7,7 @@
 #include <new>
 
 #include "disk_platform.h"
+#include "interrupt_cleanup.h"
 
 namespace korvanti {
 
@@ -67,6 +68,7 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
         return false;
     }
     file_ = reinterpret_cast<intptr_t>(file);
+    RemoveOnInterrupt(path_.c_str(), file_);
     return true;
 }
 
@@ -101,12 +103,16 @@ void SystemDiskPlatform::Rewind() {
 
 void SystemDiskPlatform::CloseTestFile() {
     if (file_ != -1) {
+        RemoveOnInterrupt(path_.c_str(), -1);  // its handle is no longer one to close
         CloseHandle(FileOf(file_));
         file_ = -1;
     }
 }
 
-void SystemDiskPlatform::DeleteTestFile(const char* name) { DeleteFileA(TestFilePath(name).c_str()); }
+void SystemDiskPlatform::DeleteTestFile(const char* name) {
+    DeleteFileA(TestFilePath(name).c_str());
+    KeepOnInterrupt();
+}
 
 void ShowSystemDiskError(const char* text, const char* caption, const char*) {
     MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);

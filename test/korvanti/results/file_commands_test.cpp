@@ -31,6 +31,7 @@ using testing::CellTexts;
 using testing::Describe;
 using testing::Drives;
 using testing::Fill;
+using testing::FolderContents;
 using testing::ReadWhole;
 using testing::WriteWhole;
 using testing::kWorkedExampleFile;
@@ -63,15 +64,6 @@ public:
     std::function<void()> whileChoosing;
     std::vector<std::string> calls;
 };
-
-std::vector<std::string> FolderContents(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class FileCommandsTest : public ::testing::Test {
 protected:
@@ -261,21 +253,22 @@ TEST_F(FileCommandsTest, ADamagedFileKeepsWhatWasReadAndNeverTouchesTheOtherSide
     EXPECT_THAT(Drives(store.thisMachine), ElementsAre("D|my|own|disk"));
 }
 
-TEST_F(FileCommandsTest, AReadErrorIsReportedWithTheFileAndTheReason) {
-    // A folder opens for reading on POSIX systems and fails at the first
-    // read; Windows refuses to open it.
+TEST_F(FileCommandsTest, AFolderCannotBeOpenedAndAReadErrorIsReportedWithTheReason) {
     fs::create_directories(folder / "a folder.kvr");
     store.thisMachine = Describe({"mine"});
     view.answer = PathOf("a folder.kvr");
     OpenResultsCommand(Data(), Side::kThisComputer, view);
-    ASSERT_EQ(view.calls.size(), 4u);
-#if defined(_WIN32)
-    EXPECT_EQ(view.calls[1], "error Couldn't open file!");
-#else
-    EXPECT_EQ(view.calls[1], "error Could not read \"" + view.answer + "\": " + std::strerror(EISDIR));
-#endif
+    EXPECT_THAT(view.calls, ElementsAre("choose Korvanti open file...", "error Couldn't open file!", "full redraw",
+                                        "repaint now"));
     EXPECT_EQ(Texts(store.thisMachine)[0], "mine");
-    EXPECT_EQ(view.calls[3], "repaint now");
+#if !defined(_WIN32)
+    // A regular file that fails at its first read.
+    view.calls.clear();
+    view.answer = "/proc/self/mem";
+    OpenResultsCommand(Data(), Side::kThisComputer, view);
+    ASSERT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(view.calls[1], "error Could not read \"/proc/self/mem\": " + std::string(std::strerror(EIO)));
+#endif
 }
 
 TEST_F(FileCommandsTest, ExportWritesTheLinesOnScreen) {

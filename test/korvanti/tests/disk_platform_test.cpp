@@ -17,7 +17,15 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <csignal>
+
+#include "child_process.h"
+#include "interrupt_cleanup.h"
+#include "test_folder.h"
 #endif
 
 namespace korvanti {
@@ -224,6 +232,99 @@ TEST(DriveFolders, MapLettersToFoldersAndBack) {
     SetDriveFolder('D', nullptr);
     EXPECT_EQ(DriveFolder('D'), nullptr);
 }
+
+#if !defined(_WIN32)
+// The test file's name in `folder`, as drive Q.
+class TestFileIn {
+public:
+    explicit TestFileIn(const fs::path& folder) : path(folder / "DiskTest.Dat") {
+        SetDriveFolder('Q', folder.string().c_str());
+    }
+    ~TestFileIn() { SetDriveFolder('Q', nullptr); }
+    const fs::path path;
+};
+
+// A file system that refuses O_DIRECT (ramfs, mounted in a mount namespace of
+// a child's own): a DiskTest.Dat that was there keeps its data; one the open
+// itself made is removed again.
+TEST(RefusedTestFile, AFileTheOpenDidNotMakeStaysAndOneItMadeGoes) {
+    testing::TestFolder files("kv-disk-");
+    const int status = testing::RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("ramfs", files.path().c_str(), "ramfs", 0, nullptr) != 0) {
+            return 77;
+        }
+        TestFileIn file(files.path());
+        std::ofstream(file.path) << "the user's data";
+        SystemDiskPlatform platform;
+        int failures = platform.CreateTestFile("Q:DiskTest.Dat") ? 1 : 0;
+        failures += platform.LastError().find("O_DIRECT") == std::string::npos ? 2 : 0;
+        failures += testing::ReadWhole(file.path) != "the user's data" ? 4 : 0;
+        fs::remove(file.path);
+        failures += platform.CreateTestFile("Q:DiskTest.Dat") ? 8 : 0;
+        failures += fs::exists(file.path) ? 16 : 0;
+        return failures;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "mounting ramfs needs root";
+    }
+    EXPECT_EQ(status, 0) << "1: opened, 2: no reason, 4: the user's file lost, 8: opened, 16: its own file left";
+}
+
+// A link named DiskTest.Dat is refused: nothing is written through it.
+TEST(RefusedTestFile, ALinkOfTheNameIsNotWrittenThrough) {
+    testing::TestFolder files("kv-disk-");
+    TestFileIn file(files.path());
+    std::ofstream(files.path() / "user.dat") << "the user's data";
+    fs::create_symlink("user.dat", file.path);
+    SystemDiskPlatform platform;
+    EXPECT_FALSE(platform.CreateTestFile("Q:DiskTest.Dat"));
+    EXPECT_EQ(testing::ReadWhole(files.path() / "user.dat"), "the user's data");
+    EXPECT_TRUE(fs::is_symlink(file.path));
+}
+
+// korvanti-cli's handlers, in a child that the signal ends: the open test
+// file is removed and the child ends with 128 + the signal; a file of that
+// name that the run no longer has (deleted at the end of its pass, then made
+// anew by someone else) stays.
+TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+        SCOPED_TRACE(c.signal);
+        testing::TestFolder files("kv-disk-");
+        TestFileIn file(files.path());
+        EXPECT_EQ(testing::RunInChild([&] {
+                      RemoveTestFileOnInterrupt();
+                      SystemDiskPlatform platform;
+                      if (!platform.CreateTestFile("Q:DiskTest.Dat") || !fs::exists(file.path)) {
+                          return 1;
+                      }
+                      kill(getpid(), c.signal);
+                      return 2;
+                  }),
+                  c.status);
+        EXPECT_FALSE(fs::exists(file.path));
+
+        EXPECT_EQ(testing::RunInChild([&] {
+                      RemoveTestFileOnInterrupt();
+                      SystemDiskPlatform platform;
+                      if (!platform.CreateTestFile("Q:DiskTest.Dat")) {
+                          return 1;
+                      }
+                      platform.CloseTestFile();
+                      platform.DeleteTestFile("Q:DiskTest.Dat");
+                      std::ofstream(file.path) << "someone else's";
+                      kill(getpid(), c.signal);
+                      return 2;
+                  }),
+                  c.status);
+        EXPECT_EQ(testing::ReadWhole(file.path), "someone else's");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace korvanti

@@ -18,12 +18,7 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
     InstallRecorder recorder(log, ports.shortcuts);
     const InstallPorts silent{ports.files, ports.package, ports.decoder, prompts, ports.shellFolders, recorder};
     takeInstallChoices(state, requestedFolder(switches), !switches.noIcon);
-    // The shortcut step may leave the current directory in the Start-menu
-    // folder; the record goes where the members went.
-    char directory[kPathSize] = {};
-    const bool haveDirectory = ports.files.currentDirectory(directory, sizeof directory);
-    InstallFlow(state, silent).runInstall(&recorder);
-    if (haveDirectory) ports.files.setCurrentDirectory(directory);
+    InstallFlow(state, silent).runInstall(&recorder);  // makes the folder absolute first
     if (!installSucceeded(state)) return prompts.lastShown() == &kTempFileFailed ? kExitTempFile : kExitUnpack;
     const RecordResult result = writeInstallRecord(state.targetFolder, recorder.made(), record, log);
     return result == RecordResult::written ? kExitInstalled : kExitUnpack;

@@ -27,9 +27,8 @@ bool installSucceeded(const InstallState& state);
 int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, RecordPlatform& record,
                      InstallLog& log);
 
-// After the dialog, in the current directory the installation started in:
-// when the install succeeded, writes its record with what `recorder` noted;
-// a failure is told through `prompts`.
+// After the dialog: when the install succeeded, writes its record with what
+// `recorder` noted; a failure is told through `prompts`.
 void recordAfterDialog(const InstallState& state, const InstallRecorder& recorder, RecordPlatform& record,
                        InstallLog& log, InstallPrompts& prompts);
 

@@ -69,7 +69,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
         runDialogLoop(dialog);
-        if (length > 0 && length < sizeof startDirectory) SetCurrentDirectoryA(startDirectory);
         recordAfterDialog(installState, recorder, record, log, loggedPrompts);
         offerReadme(installState, loggedPrompts, starter);
     }

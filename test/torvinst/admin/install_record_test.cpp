@@ -274,14 +274,15 @@ TEST_F(SilentInstallTest, InstallsRecordsAndLogsWithoutAWindowAndAShortcutWarnin
     EXPECT_EQ(record_.entries.size(), 1u);
 }
 
-TEST_F(SilentInstallTest, TheRecordGoesWhereTheMembersWentThoughTheShortcutsMovedTheCurrentDirectory) {
+TEST_F(SilentInstallTest, ARelativeFolderIsRecordedAsTheAbsoluteOneTheMembersWentTo) {
     fs::create_directories(root_ / "Programs" / "Torvelle");  // made the current directory by the shortcut step
     shell_.programs = windowsPath(root_ / "Programs");
-    EXPECT_EQ(install("/S /D=Lumi"), kExitInstalled);  // relative to the current directory
-    EXPECT_EQ(fs::current_path(), root_);
+    EXPECT_EQ(install("/S /D=Lumi"), kExitInstalled);
     EXPECT_TRUE(fs::is_regular_file(root_ / "Lumi" / "torvelle.exe"));
-    EXPECT_THAT(log_.lines, Contains("shortcut " + windowsPath(root_ / "Programs" / "Torvelle" / "ReadMe.lnk") +
-                                     " -> Lumi\\readme.txt"));
+    const std::string folder = root_.string() + "\\Lumi";  // as the platform's current folder spells it
+    EXPECT_EQ(record_.files.count(folder + "\\uninstall.lst"), 1u);
+    ASSERT_EQ(record_.entries.size(), 1u);
+    EXPECT_EQ(record_.entries.begin()->second[2].text, folder);  // InstallLocation
 }
 
 TEST_F(SilentInstallTest, FailuresGiveTheirExitCodesAndNoEntry) {

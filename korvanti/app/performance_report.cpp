@@ -5,27 +5,12 @@
 #include <cstring>
 
 #include "decimal_text.h"
+#include "fixed_text.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 
 namespace {
-
-struct TestLine {
-    char code;
-    const char* label;  // 26 columns
-    const char* unit;   // 9 columns
-};
-
-// The tests in the fixed order in which their cells stand in a list.
-constexpr TestLine kTestLines[] = {
-    {'d', "Dhrystone 2.1 Performance ", "MIPS     "},
-    {'w', "Whetstone Performance     ", "MFLOPS   "},
-    {'q', "Eight queens problem      ", "pps      "},
-    {'c', "Matrix operations         ", "k ops    "},
-    {'n', "Number crunch performance ", "k ops    "},
-    {'f', "Floating point performance", "k ops    "},
-    {'m', "Memory throughput         ", "kB/sec   "},
-};
 
 // The seven score lines of a drive group, in group order.
 constexpr const char* kDriveLabels[kDriveGroupCells] = {
@@ -40,15 +25,6 @@ constexpr const char* kDriveUnits[kDriveGroupCells] = {
 // A drive block starts only while the output line is below this one, so the
 // nine lines of the last block end at line 98 at the latest.
 constexpr int kDriveSectionEnd = 91;
-
-// A cell's value as a terminated string even if the stored text lacks its NUL.
-struct ValueText {
-    char text[sizeof(ResultCell::value) + 1];
-    explicit ValueText(const ResultCell& cell) {
-        std::memcpy(text, cell.value, sizeof cell.value);
-        text[sizeof cell.value] = '\0';
-    }
-};
 
 bool IsDriveCode(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -91,57 +67,58 @@ void WriteDriveBlock(LineWriter& out, const ResultTable& table, int k, bool hasT
         out.add("                                        Drive %c", table.otherComputer[k].code[0]);
     }
     for (int r = 0; r < kDriveGroupCells; ++r) {
-        const ValueText mine(table.thisComputer[k + r]);
-        const ValueText theirs(table.otherComputer[k + r]);
+        const std::string mine = FieldText(table.thisComputer[k + r].value);
+        const std::string theirs = FieldText(table.otherComputer[k + r].value);
         if (hasThis && hasOther) {
-            out.add("%s%10s %10s  %s", kDriveLabels[r], mine.text, theirs.text, kDriveUnits[r]);
+            out.add("%s%10s %10s  %s", kDriveLabels[r], mine.c_str(), theirs.c_str(), kDriveUnits[r]);
         } else if (hasThis) {
-            out.add("%s%10s  %s", kDriveLabels[r], mine.text, kDriveUnits[r]);
+            out.add("%s%10s  %s", kDriveLabels[r], mine.c_str(), kDriveUnits[r]);
         } else {
-            out.add("%s%10s %10s  %s", kDriveLabels[r], " ", theirs.text, kDriveUnits[r]);
+            out.add("%s%10s %10s  %s", kDriveLabels[r], " ", theirs.c_str(), kDriveUnits[r]);
         }
     }
 }
 
 }  // namespace
 
-TestComparisons CompareTests(const ResultTable& table) {
-    static_assert(sizeof kTestLines / sizeof kTestLines[0] == kTestLineCount, "one comparison per test");
-    TestComparisons comparisons;
+std::vector<TestComparison> CompareTests(const ResultTable& table) {
+    std::vector<TestComparison> rows;
     int cursor = 0;
-    for (const TestLine& test : kTestLines) {
-        TestComparison row{test.code, false, false, "", "", false, 0};
+    // The tests in the catalogue's order, in which their cells stand in a list.
+    for (size_t t = 0; t < kTestCount; ++t) {
+        TestComparison row;
+        row.code = kTestCatalogue[t].code;
         // This computer's scores count only in the list's own order, as the
         // report has always read them.
-        if (cursor < kCellCount && table.thisComputer[cursor].code[0] == test.code) {
+        if (cursor < kCellCount && table.thisComputer[cursor].code[0] == row.code) {
             row.hasThis = true;
-            std::memcpy(row.thisValue, ValueText(table.thisComputer[cursor]).text, sizeof row.thisValue);
+            row.thisValue = FieldText(table.thisComputer[cursor].value);
             ++cursor;
         }
         for (const ResultCell& cell : table.otherComputer) {
-            if (cell.code[0] == test.code) {
+            if (cell.code[0] == row.code) {
                 row.hasOther = true;
-                std::memcpy(row.otherValue, ValueText(cell).text, sizeof row.otherValue);
+                row.otherValue = FieldText(cell.value);
                 break;
             }
         }
         if (!row.hasThis && !row.hasOther) {
             continue;
         }
-        const uint64_t otherScore = row.hasOther ? ReadScore(row.otherValue) : 0;
+        const uint64_t otherScore = row.hasOther ? ReadScore(row.otherValue.c_str()) : 0;
         // A counterpart that reads as 0 gives no percentage and stays out of
         // the Total. Scores are unsigned 32-bit values, so the product with
         // 100 is taken in 64 bits and never turns negative.
         if (row.hasThis && otherScore != 0) {
             row.hasPercent = true;
-            row.percent = ReadScore(row.thisValue) * UINT64_C(100) / otherScore;
+            row.percent = ReadScore(row.thisValue.c_str()) * UINT64_C(100) / otherScore;
         }
-        comparisons.rows[comparisons.count++] = row;
+        rows.push_back(row);
     }
-    return comparisons;
+    return rows;
 }
 
-bool TotalPercent(const TestComparisons& rows, uint64_t& total) {
+bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total) {
     uint64_t sum = 0;
     uint64_t count = 0;
     for (const TestComparison& row : rows) {
@@ -169,14 +146,6 @@ DriveComparisons CompareDrives(const ResultTable& table) {
 
 const char* DriveLineLabel(int row) { return kDriveLabels[row]; }
 const char* DriveLineUnit(int row) { return kDriveUnits[row]; }
-const char* TestLineUnit(char code) {
-    for (const TestLine& test : kTestLines) {
-        if (test.code == code) {
-            return test.unit;
-        }
-    }
-    return nullptr;
-}
 
 void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     report.showingDescription = false;
@@ -187,11 +156,12 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     out.add("%s", "                            computer   computer           performance");
     out.add("%s", " ");
 
-    const TestComparisons rows = CompareTests(table);
+    const std::vector<TestComparison> rows = CompareTests(table);
     for (const TestComparison& row : rows) {
         if (row.hasThis) {
-            out.add("%s%10s %10s  %s%3" PRIu64 " percent", TestLineLabel(row.code), row.thisValue,
-                    row.hasOther ? row.otherValue : "n/a", TestLineUnit(row.code), row.percent);
+            const TestRow& test = *FindTestByCode(row.code);
+            out.add("%s%10s %10s  %s%3" PRIu64 " percent", test.label, row.thisValue.c_str(),
+                    row.hasOther ? row.otherValue.c_str() : "n/a", test.unit, row.percent);
         }
     }
     uint64_t total = 0;
@@ -212,12 +182,8 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
 void BuildPerformanceReport() { BuildPerformanceReport(resultTable, reportText); }
 
 const char* TestLineLabel(char code) {
-    for (const TestLine& test : kTestLines) {
-        if (test.code == code) {
-            return test.label;
-        }
-    }
-    return nullptr;
+    const TestRow* test = FindTestByCode(code);
+    return test != nullptr ? test->label : nullptr;
 }
 
 std::string TestName(char code) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "result_table.h"
 
@@ -17,26 +18,18 @@ void BuildPerformanceReport();
 // computer's score in percent of the other's (the report's "relative
 // performance").
 struct TestComparison {
-    char code;
-    bool hasThis;  // the report prints a line only for these
-    bool hasOther;
-    char thisValue[sizeof(ResultCell::value) + 1];  // the value texts as stored ("      1234")
-    char otherValue[sizeof(ResultCell::value) + 1];
-    bool hasPercent;   // both sides, and the other's score is not 0
-    uint64_t percent;  // 0 without one, as the report prints it
+    char code = '\0';
+    bool hasThis = false;   // the report prints a line only for these
+    bool hasOther = false;
+    std::string thisValue;  // the value texts as stored ("      1234")
+    std::string otherValue;
+    bool hasPercent = false;  // both sides, and the other's score is not 0
+    uint64_t percent = 0;     // 0 without one, as the report prints it
 };
-constexpr int kTestLineCount = 7;
-// The tests either computer has, in the report's order. Fixed in size, so
-// that the window builds its report without allocating.
-struct TestComparisons {
-    TestComparison rows[kTestLineCount];
-    int count = 0;
-    const TestComparison* begin() const { return rows; }
-    const TestComparison* end() const { return rows + count; }
-};
-TestComparisons CompareTests(const ResultTable& table);
+// The tests either computer has, in the report's order.
+std::vector<TestComparison> CompareTests(const ResultTable& table);
 // The report's Total: the mean of the percentages; false when there is none.
-bool TotalPercent(const TestComparisons& rows, uint64_t& total);
+bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total);
 
 // A drive group of the report: the seven cells from `first` in both lists,
 // the drive's letter for each computer that has a group there ('\0' if not).
@@ -59,11 +52,8 @@ const char* DriveLineUnit(int row);
 // The label with which the report's line of a test starts (26 columns, blanks
 // included), by the test's cell code; nullptr for a code that is not a test's.
 const char* TestLineLabel(char code);
-// The same label without its padding ("Eight queens problem"); "" for a code
+// The same label without its padding (as JSON names the test); "" for a code
 // that is not a test's.
 std::string TestName(char code);
-// The unit of a test's line (9 columns, "MIPS     "); nullptr for a code that
-// is not a test's.
-const char* TestLineUnit(char code);
 
 }  // namespace korvanti

@@ -7,6 +7,7 @@
 #include "decimal_text.h"
 #include "description_report.h"
 #include "performance_report.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 
@@ -125,7 +126,7 @@ Whisker WhiskerOf(const RepeatedMeasure* measure, const TestComparison& row) {
         return whisker;
     }
     for (const TestMeasurement& test : measure->measurements()) {
-        if (test.code == row.code && test.scores.size() > 1 && test.Median() == ReadScore(row.thisValue)) {
+        if (test.code == row.code && test.scores.size() > 1 && test.Median() == ReadScore(row.thisValue.c_str())) {
             whisker = {true, test.Min(), test.Max(), test.scores.size()};
         }
     }
@@ -259,8 +260,8 @@ private:
     }
 
     void Tests() {
-        const TestComparisons rows = CompareTests(*input_.table);
-        if (rows.count == 0) {
+        const std::vector<TestComparison> rows = CompareTests(*input_.table);
+        if (rows.empty()) {
             return;
         }
         Line("<section>");
@@ -278,9 +279,9 @@ private:
         ChartHead(true, "Test");
         for (const TestComparison& row : rows) {
             const std::string relative = row.hasPercent ? Percent(row.percent) : "<span class=\"na\">n/a</span>";
-            ChartRows(TestLineLabel(row.code), Score(row.hasThis, row.thisValue),
-                      Score(row.hasOther, row.otherValue), TestLineUnit(row.code), &relative,
-                      WhiskerOf(input_.measure, row));
+            const TestRow& test = *FindTestByCode(row.code);
+            ChartRows(Trimmed(test.label), Score(row.hasThis, row.thisValue), Score(row.hasOther, row.otherValue),
+                      Trimmed(test.unit), &relative, WhiskerOf(input_.measure, row));
         }
         uint64_t total = 0;
         if (TotalPercent(rows, total)) {
@@ -305,10 +306,10 @@ private:
              " copies</th><th>Unit</th><th class=\"rel\">Scaling</th></tr></thead>");
         Line("<tbody>");
         for (const CopiesScore& score : input_.copiesScores) {
-            const char* unit = TestLineUnit(score.code);
+            const TestRow* test = FindTestByCode(score.code);
             Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
                  std::to_string(score.single) + "</td><td class=\"num\">" + std::to_string(score.together) +
-                 "</td><td class=\"unit\">" + HtmlText(Trimmed(unit != nullptr ? unit : "")) +
+                 "</td><td class=\"unit\">" + HtmlText(Trimmed(test != nullptr ? test->unit : "")) +
                  "</td><td class=\"rel\">" + HtmlText(score.scaling) + "</td></tr>");
         }
         Line("</tbody>");

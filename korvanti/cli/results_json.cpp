@@ -3,19 +3,13 @@
 #include <cstring>
 
 #include "decimal_text.h"
+#include "fixed_text.h"
 #include "json_writer.h"
 #include "performance_report.h"
 
 namespace korvanti {
 
 namespace {
-
-// A fixed text field up to its first NUL, never beyond the field.
-template <size_t N>
-void FieldString(JsonWriter& json, const char (&field)[N]) {
-    const void* end = std::memchr(field, '\0', N);
-    json.String(field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
-}
 
 // Whether cells[index] is the CPU usage of a drive group: the last of the
 // seven that start at a drive letter. The report shows it signed.
@@ -34,18 +28,17 @@ void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
         if (cell.code[0] == '\0') {
             break;
         }
-        char value[sizeof cell.value + 1] = {};
-        std::memcpy(value, cell.value, sizeof cell.value);
+        const std::string value = FieldText(cell.value);
         json.BeginObject(JsonWriter::kInline);
         json.Key("code");
         json.String(cell.code, 1);
         json.Key("value");
-        json.String(value);
+        json.String(value.data(), value.size());
         json.Key("score");
         if (IsCpuUsageCell(cells, index)) {
-            json.Number(ReadDecimal(value));
+            json.Number(ReadDecimal(value.c_str()));
         } else {
-            json.Number(ReadScore(value));
+            json.Number(ReadScore(value.c_str()));
         }
         json.EndObject();
     }
@@ -57,7 +50,7 @@ void WriteDescription(JsonWriter& json, const MachineDescription& machine) {
     json.BeginObject();
     for (int i = 0; i < kGeneralTextCount; ++i) {
         json.Key(kGeneralTexts[i].name);
-        FieldString(json, machine.texts[i]);
+        json.String(FieldText(machine.texts[i]));
     }
     json.Key("drives");
     json.BeginArray();
@@ -68,10 +61,10 @@ void WriteDescription(JsonWriter& json, const MachineDescription& machine) {
         const DriveEntry& entry = machine.drives[drive];
         json.BeginObject(JsonWriter::kInline);
         json.Key("letter");
-        FieldString(json, entry.letter);
+        json.String(FieldText(entry.letter));
         for (const DriveTextInfo& text : kDriveTexts) {
             json.Key(text.name);
-            FieldString(json, entry.*(text.field));
+            json.String(FieldText(entry.*(text.field)));
         }
         json.EndObject();
     }

@@ -9,23 +9,13 @@
 #include <string>
 
 #include "save_file.h"
+#include "system_error_text.h"
 
 namespace korvanti {
 
 namespace {
 
-std::string SystemReason(DWORD error) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                        0, text, sizeof text, nullptr);
-    std::string reason(text, length);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-        reason.pop_back();
-    }
-    return reason.empty() ? "system error " + std::to_string(error) : reason;
-}
-
-SaveResult Failure(SaveResult::Status status, DWORD error) { return {status, SystemReason(error)}; }
+SaveResult Failure(SaveResult::Status status, DWORD error) { return {status, SystemErrorText(error)}; }
 
 // Ends a failed save: the new file goes, the error of the failed step stays.
 SaveResult Abandon(HANDLE file, const std::string& temp, DWORD error) {
@@ -180,7 +170,7 @@ std::FILE* OpenRegularFileForReading(const char* path, std::string& reason) {
     // a disk is read.
     HANDLE file = OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (file == INVALID_HANDLE_VALUE) {
-        reason = SystemReason(GetLastError());
+        reason = SystemErrorText(GetLastError());
         return nullptr;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);

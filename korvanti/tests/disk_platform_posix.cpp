@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -111,14 +110,6 @@ void SystemDiskPlatform::CloseTestFile() {
 void SystemDiskPlatform::DeleteTestFile(const char* name) {
     unlink(TestFilePath(name).c_str());
     KeepOnInterrupt();
-}
-
-void ShowSystemDiskError(const char* text, const char* caption, const char* reason) {
-    if (reason != nullptr && *reason != '\0') {
-        std::fprintf(stderr, "%s: %s (%s)\n", caption, text, reason);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-    }
 }
 
 }  // namespace korvanti

@@ -78,36 +78,6 @@ protected:
     RecordingView view;
 };
 
-std::string FilterList(const char* filter) {
-    std::string list;
-    for (const char* p = filter; *p != '\0'; p += std::strlen(p) + 1) {
-        list += std::string(p) + "|";
-    }
-    return list;
-}
-
-TEST(FileChoices, TitlesFiltersAndInitialNames) {
-    const struct {
-        const FileChoice& choice;
-        bool save;
-        const char* title;
-        const char* filter;
-        const char* initialName;
-    } cases[] = {
-        {kLoadChoice, false, "Korvanti open file...", "Korvanti Files (*.kvr) |*.kvr|All files (*.*)|*.*|", "*.kvr"},
-        {kCompareChoice, false, "Korvanti compare file...", "Korvanti Files (*.kvr) |*.kvr|All files (*.*)|*.*|",
-         "*.kvr"},
-        {kSaveChoice, true, "Korvanti save file...", "Korvanti Files (*.kvr) |*.kvr|All files (*.*)|*.*|", "*.kvr"},
-        {kExportChoice, true, "Korvanti export file...", "Text Files (*.txt) |*.txt|All files (*.*)|*.*|", "*.txt"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.choice.save, c.save) << c.title;
-        EXPECT_STREQ(c.choice.title, c.title);
-        EXPECT_EQ(FilterList(c.choice.filter), c.filter) << c.title;
-        EXPECT_STREQ(c.choice.initialName, c.initialName);
-    }
-}
-
 TEST_F(FileCommandsTest, SaveAsWritesTheWorkedExampleAndLoadReadsItBack) {
     Fill(table.thisComputer, {{'d', 1234u}, {'m', 600u}});
     store.thisMachine = WorkedExampleMachine();

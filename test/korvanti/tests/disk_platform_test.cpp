@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cpu_idle_probe.h"
+#include "fake_disk_platform.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -117,16 +118,9 @@ private:
     std::string path_;
 };
 
-std::vector<std::string> errors;
-void CaptureError(const char* text, const char* caption, const char* reason) {
-    errors.push_back(std::string(caption) + "|" + text + "|" + reason);
-}
-
 class SystemDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        errors.clear();
-        previousDisplay_ = SetDiskErrorDisplay(&CaptureError);
 #if defined(_WIN32)
         // The drive the test runs on, with no folder of its own: the file is
         // "X:DiskTest.Dat" in that drive's current folder, this one.
@@ -150,7 +144,6 @@ protected:
         // The pauses are short here: the last probe may still be finishing
         // its sample, and other tests install clocks of their own.
         WaitForCpuIdleProbe();
-        SetDiskErrorDisplay(previousDisplay_);
         SetDriveFolder(drive, nullptr);
         SetDriveFolder('Q', nullptr);
 #if !defined(_WIN32)
@@ -161,15 +154,13 @@ protected:
 
     char drive = 'C';
     fs::path testFolder;
-
-private:
-    DiskErrorDisplay previousDisplay_ = nullptr;
+    DiskError error;
 };
 
 TEST_F(SystemDisk, PassesCreateTransferAndDeleteTheTestFile) {
     ObservedPlatform platform;
     DiskResults results{};
-    ASSERT_EQ(RunDiskThroughputOn(platform, drive, 3, results), 0) << ::testing::PrintToString(errors);
+    ASSERT_EQ(RunDiskThroughputOn(platform, drive, 3, results, error), 0) << testing::ErrorText(error);
 #if defined(_WIN32)
     const char* const openedAs = "not shared";
 #else
@@ -186,15 +177,15 @@ TEST_F(SystemDisk, PassesCreateTransferAndDeleteTheTestFile) {
     EXPECT_LE(results.readAverage, results.readMax);
     EXPECT_LE(results.writeMin, results.writeAverage);
     EXPECT_LE(results.writeAverage, results.writeMax);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(testing::ErrorText(error), "");
 }
 
 TEST_F(SystemDisk, AFailedReadDeletesTheTestFile) {
     ObservedPlatform platform;
     platform.failLastReadAtPass = 2;
     DiskResults results{};
-    EXPECT_EQ(RunDiskThroughputOn(platform, drive, 3, results), -1);
-    EXPECT_THAT(errors, ElementsAre(HasSubstr("Error reading to test file|Can't read test file|")));
+    EXPECT_EQ(RunDiskThroughputOn(platform, drive, 3, results, error), -1);
+    EXPECT_THAT(testing::ErrorText(error), HasSubstr("Error reading to test file|Can't read test file|"));
     EXPECT_FALSE(fs::exists(testFolder / "DiskTest.Dat"));
     EXPECT_THAT(platform.seen, ::testing::Not(::testing::Contains("left behind")));
 }
@@ -206,15 +197,15 @@ TEST_F(SystemDisk, AFolderThatCannotBeWrittenGetsTheOpenMessageWithTheSystemsRea
 #endif
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        errors.clear();
         SetDriveFolder('Q', folder.c_str());
         ObservedPlatform platform;
         DiskResults results{};
         results.cpuUsage = 7;
-        EXPECT_EQ(RunDiskThroughputOn(platform, 'Q', 2, results), -1);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_THAT(errors[0], HasSubstr("Error opening test file|Can't open test file|" + folder));
-        EXPECT_GT(errors[0].size(), ("Error opening test file|Can't open test file|" + folder + ": ").size());
+        DiskError openError;
+        EXPECT_EQ(RunDiskThroughputOn(platform, 'Q', 2, results, openError), -1);
+        const std::string text = testing::ErrorText(openError);
+        EXPECT_THAT(text, HasSubstr("Error opening test file|Can't open test file|" + folder));
+        EXPECT_GT(text.size(), ("Error opening test file|Can't open test file|" + folder + ": ").size());
         EXPECT_EQ(results.cpuUsage, 0);
     }
 }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "install_folder.h"
 #include "member_stream_decoder.h"
 #include "package_image.h"
 #include "platform_package_files.h"
@@ -288,6 +289,68 @@ TEST_F(InstallFlowTest, InstallFolderGetsOneBackslash) {
     }
     takeInstallChoices(state_, "x", true);
     EXPECT_TRUE(state_.desktopIcon);
+}
+
+TEST(InstallFolder, IsMadeAbsoluteAsThePlatformResolvesIt) {
+    const std::string long250(250, 'a');
+    const struct {
+        const char* current;
+        std::string folder;
+        std::string absolute;  // empty: does not fit, left as it was
+    } cases[] = {
+        {"C:\\start", "c:\\program files\\torvelle\\", "c:\\program files\\torvelle\\"},
+        {"C:\\start", "d:/apps\\", "d:/apps\\"},
+        {"C:\\start", "\\\\server\\share\\inst\\", "\\\\server\\share\\inst\\"},
+        {"C:\\start", "inst\\", "C:\\start\\inst\\"},
+        {"C:\\", "inst\\", "C:\\inst\\"},
+        {"C:\\start", "..\\inst\\", "C:\\start\\..\\inst\\"},
+        {"C:\\start", "\\", "C:\\"},  // an empty text: the current drive's root
+        {"C:\\start", "\\inst\\", "C:\\inst\\"},
+        {"\\\\server\\share\\start", "\\inst\\", "\\\\server\\share\\inst\\"},
+        {"C:\\start", "c:inst\\", "C:\\start\\inst\\"},  // the current folder's drive
+        {"C:\\start", "D:inst\\", "D:\\inst\\"},          // another drive: its root
+        {"/home/user", "inst\\", "/home/user\\inst\\"},     // the host tools' folders
+        {"C:\\start", long250 + "\\", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " + " + c.folder);
+        char folder[kPathSize] = {};
+        std::memcpy(folder, c.folder.c_str(), c.folder.size() + 1);
+        EXPECT_EQ(makeFolderAbsolute(c.current, folder), !c.absolute.empty());
+        EXPECT_EQ(std::string(folder), c.absolute.empty() ? c.folder : c.absolute);
+    }
+}
+
+TEST_F(InstallFlowTest, ARelativeFolderIsTheStartFoldersAlsoForTheShortcutsAndTheReadme) {
+    const std::string start = fs::current_path().string();
+    install("inst", false);
+    EXPECT_THAT(prompts_.shown, IsEmpty());
+    const std::string folder = start + "\\inst\\";
+    EXPECT_EQ(std::string(state_.targetFolder), folder);
+    EXPECT_EQ(readFile(root_ / "inst" / "readme.txt"), "content of readme.txt");
+    EXPECT_THAT(shortcuts_.calls, ::testing::Contains(startMenu() + "ReadMe.lnk -> " + folder + "readme.txt in " +
+                                                      start + "\\inst"));
+
+    // The shortcut step left the current folder elsewhere; the editor is
+    // still given the installed read-me.
+    fs::current_path(root_ / "Desktop");
+    RecordingStarter starter;
+    prompts_.answerYes = true;
+    offerReadme(state_, prompts_, starter);
+    ASSERT_THAT(starter.started, ElementsAre("notepad.exe " + folder + "readme.txt"));
+    std::string hostPath = starter.started[0].substr(std::strlen("notepad.exe "));
+    for (char& c : hostPath)
+        if (c == '\\') c = '/';
+    EXPECT_EQ(readFile(hostPath), "content of readme.txt");
+}
+
+TEST_F(InstallFlowTest, AFolderThatCannotBeMadeAbsoluteStopsBeforeAnythingIsWritten) {
+    install(std::string(250, 'f'), false);
+    EXPECT_THAT(prompts_.shown, ElementsAre(kDecompressBox));
+    EXPECT_TRUE(state_.skipReadmeOffer);
+    EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+    EXPECT_THAT(shortcuts_.calls, IsEmpty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);  // Start Menu, Desktop
 }
 
 TEST_F(InstallFlowTest, InstallsAndMakesTheShortcutsInOrder) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +312,133 @@ TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadm
         expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
     }
     EXPECT_THAT(starter.started, ElementsAre("notepad.exe " + folder + "\\readme.txt"));
+}
+
+// Runs `action` once, after the first member is written: while the
+// installation runs inside the Install handler.
+class DuringExtraction : public ExtractionProgress {
+public:
+    explicit DuringExtraction(std::function<void()> action) : action_(std::move(action)) {}
+    void memberExtracted(const InstallState&) override {
+        if (members++ == 0) action_();
+    }
+    int members = 0;
+
+private:
+    std::function<void()> action_;
+};
+
+TEST_F(InstallDialogTest, InstallIsDisabledWhileItRunsAndClicksThenDoNothing) {
+    bool installEnabled = true;
+    DuringExtraction clicking([&] {
+        installEnabled = IsWindowEnabled(GetDlgItem(dialog_, IDOK)) != FALSE;
+        PostMessageA(GetDlgItem(dialog_, IDOK), BM_CLICK, 0, 0);
+        PostMessageA(GetDlgItem(dialog_, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    observer_ = &clicking;
+    open();
+    const std::string folder = root_ + "\\inst\\";
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    BoxRecorder boxes(dialog_);
+    PostMessageA(GetDlgItem(dialog_, IDOK), BM_CLICK, 0, 0);
+    runDialogLoop(dialog_);  // the program's own loop, until the dialog is gone
+
+    EXPECT_FALSE(installEnabled);
+    EXPECT_EQ(clicking.members, static_cast<int>(payloadNames().size()));
+    EXPECT_THAT(boxes.seen, IsEmpty());  // no "Abort..!"
+    EXPECT_FALSE(state_.cancelled);
+    EXPECT_FALSE(state_.skipReadmeOffer);
+    expectPayloadIn(folder);
+}
+
+TEST_F(InstallDialogTest, KeysTypedWhileItInstallsAnswerNoMessageUnseen) {
+    // A second Enter after Install, typed while the members are written.
+    for (const bool programsKnown : {false, true}) {
+        SCOPED_TRACE(programsKnown ? "the read-me question" : "the shortcut warning, then the question");
+        std::memset(&state_, 0, sizeof state_);
+        ShellFoldersOverride noPrograms;
+        if (!programsKnown) noPrograms.set("Programs", nullptr);
+        DuringExtraction typing([] { TypeKeys({VK_RETURN}); });
+        observer_ = &typing;
+        open();
+        SetForegroundWindow(dialog_);
+        ASSERT_EQ(GetForegroundWindow(), dialog_);
+        SetDlgItemTextA(dialog_, TV_IDC_FOLDER, (root_ + "\\inst").c_str());
+        RecordingStarter starter;
+        std::vector<std::string> captions;
+        {
+            BoxRecorder boxes(dialog_, IDNO);
+            click(IDOK);
+            DrainQuit();
+            offerReadme(state_, prompts_, starter);
+            for (const MessageBoxSeen& box : boxes.seen) captions.push_back(box.caption);
+        }
+        EXPECT_EQ(typing.members, static_cast<int>(payloadNames().size()));
+        if (programsKnown) {
+            EXPECT_THAT(captions, ElementsAre(kReadmeQuestion.caption));
+        } else {
+            EXPECT_THAT(captions, ElementsAre(kShortcutsFailed.caption, kReadmeQuestion.caption));
+        }
+        EXPECT_THAT(starter.started, IsEmpty());  // answered No, by the test
+    }
+}
+
+BOOL CALLBACK CollectNotepads(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && ClassOf(window) == "Notepad")
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Notepads() {
+    std::vector<HWND> found;
+    EnumWindows(&CollectNotepads, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Ends the editors that are up when it goes, whatever the test found.
+struct EditorsEnded {
+    ~EditorsEnded() {
+        for (HWND editor : Notepads()) {
+            DWORD id = 0;
+            GetWindowThreadProcessId(editor, &id);
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 0);
+                WaitForSingleObject(process, 10000);
+                CloseHandle(process);
+            }
+        }
+    }
+};
+
+TEST_F(InstallDialogTest, YesStartsTheEditorOnceMaximisedOnTheInstalledReadme) {
+    ASSERT_THAT(Notepads(), IsEmpty());
+    EditorsEnded ended;
+    open();
+    const std::string folder = root_ + "\\inst\\";
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    click(IDOK);
+    DrainQuit();
+    WinExecStarter starter;
+    {
+        BoxRecorder boxes(nullptr, IDYES);
+        offerReadme(state_, prompts_, starter);
+        expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
+    }
+    PROCESS_INFORMATION self{};
+    self.hProcess = GetCurrentProcess();  // never ends: the wait is the time-out
+    HWND editor = WaitForWindow(self, 0, "Notepad", nullptr, 20000);
+    ASSERT_NE(editor, nullptr);
+    Sleep(1000);  // a second editor would be up by now
+    EXPECT_THAT(Notepads(), ElementsAre(editor));
+    EXPECT_NE(WindowText(editor).find("readme.txt"), std::string::npos) << WindowText(editor);
+    EXPECT_TRUE(IsZoomed(editor));
+    std::string readme;
+    ASSERT_TRUE(readBytes(folder + "readme.txt", readme));
+    HWND text = FindWindowExA(editor, nullptr, "Edit", nullptr);
+    ASSERT_NE(text, nullptr);
+    std::string shown(readme.size() + 16, '\0');  // sent: a control of another process
+    shown.resize(SendMessageA(text, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(&shown[0])));
+    EXPECT_TRUE(shown == readme) << shown;
 }
 
 TEST_F(InstallDialogTest, EnterPressesInstallAndAMissingPackageShowsTheTemporaryFileError) {

@@ -131,17 +131,16 @@ bool TotalPercent(const std::vector<TestComparison>& rows, uint64_t& total) {
     return count > 0;
 }
 
-DriveComparisons CompareDrives(const ResultTable& table) {
-    DriveComparisons comparisons;
+std::vector<DriveComparison> CompareDrives(const ResultTable& table) {
+    std::vector<DriveComparison> groups;
     for (int k = 0; k + kDriveGroupCells <= kCellCount; ++k) {
         const char mine = table.thisComputer[k].code[0];
         const char theirs = table.otherComputer[k].code[0];
         if (IsDriveCode(mine) || IsDriveCode(theirs)) {
-            comparisons.groups[comparisons.count++] = {k, IsDriveCode(mine) ? mine : '\0',
-                                                       IsDriveCode(theirs) ? theirs : '\0'};
+            groups.push_back({k, IsDriveCode(mine) ? mine : '\0', IsDriveCode(theirs) ? theirs : '\0'});
         }
     }
-    return comparisons;
+    return groups;
 }
 
 const char* DriveLineLabel(int row) { return kDriveLabels[row]; }

@@ -38,13 +38,7 @@ struct DriveComparison {
     char thisLetter;
     char otherLetter;
 };
-struct DriveComparisons {
-    DriveComparison groups[kCellCount];
-    int count = 0;
-    const DriveComparison* begin() const { return groups; }
-    const DriveComparison* end() const { return groups + count; }
-};
-DriveComparisons CompareDrives(const ResultTable& table);
+std::vector<DriveComparison> CompareDrives(const ResultTable& table);
 // A drive group's line `row` (0..6): its label (26 columns) and unit.
 const char* DriveLineLabel(int row);
 const char* DriveLineUnit(int row);

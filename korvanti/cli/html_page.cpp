@@ -319,8 +319,8 @@ private:
 
     void Drives() {
         const ResultTable& table = *input_.table;
-        const DriveComparisons groups = CompareDrives(table);
-        if (groups.count == 0) {
+        const std::vector<DriveComparison> groups = CompareDrives(table);
+        if (groups.empty()) {
             return;
         }
         Line("<section>");

@@ -64,17 +64,12 @@ struct DescribedDrives {
 
 }  // namespace
 
-DescriptionLines DescriptionViewLines(const DescriptionStore& store) {
-    DescriptionLines lines;
+std::vector<DescriptionLine> DescriptionViewLines(const DescriptionStore& store) {
+    std::vector<DescriptionLine> lines;
     // A line of the view; a text of nullptr: that computer has none there.
     const auto add = [&lines](int line, const char* label, const char* mine, const char* theirs) {
-        DescriptionLine& out = lines.lines[lines.count++];
-        out.line = line;
-        out.label = label;
-        out.hasThis = mine != nullptr;
-        out.hasOther = theirs != nullptr;
-        std::memcpy(out.thisText, mine != nullptr ? mine : "", mine != nullptr ? kTextSize : 1);
-        std::memcpy(out.otherText, theirs != nullptr ? theirs : "", theirs != nullptr ? kTextSize : 1);
+        lines.push_back({line, label, mine != nullptr, mine != nullptr ? mine : "", theirs != nullptr,
+                         theirs != nullptr ? theirs : ""});
     };
     for (int i = 0; i < kGeneralTextCount; ++i) {
         if (kGeneralLine[i] >= 0) {
@@ -109,8 +104,8 @@ void BuildDescriptionReport(const DescriptionStore& store, ReportText& report) {
     ClearLines(report);
     report.showingDescription = true;
     for (const DescriptionLine& line : DescriptionViewLines(store)) {
-        WriteLine(report.line[line.line], line.label, line.hasThis ? line.thisText : nullptr,
-                  line.hasOther ? line.otherText : nullptr);
+        WriteLine(report.line[line.line], line.label, line.hasThis ? line.thisText.c_str() : nullptr,
+                  line.hasOther ? line.otherText.c_str() : nullptr);
     }
 }
 

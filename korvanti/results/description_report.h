@@ -1,6 +1,8 @@
 // The description view: both machine descriptions side by side in the
 // report lines, and the command that switches between it and the scores.
 #pragma once
+#include <string>
+#include <vector>
 
 #include "description_store.h"
 #include "result_table.h"
@@ -13,19 +15,12 @@ struct DescriptionLine {
     int line;  // the report line it stands on
     const char* label;
     bool hasThis;
-    char thisText[kTextSize];
+    std::string thisText;
     bool hasOther;
-    char otherText[kTextSize];
+    std::string otherText;
 };
-// The lines of the description view, in report order. Fixed in size, so
-// that the window builds the view without allocating.
-struct DescriptionLines {
-    DescriptionLine lines[kReportLines];
-    int count = 0;
-    const DescriptionLine* begin() const { return lines; }
-    const DescriptionLine* end() const { return lines + count; }
-};
-DescriptionLines DescriptionViewLines(const DescriptionStore& store);
+// The lines of the description view, in report order.
+std::vector<DescriptionLine> DescriptionViewLines(const DescriptionStore& store);
 
 // Rewrites every line of `report` from `store` and sets showingDescription.
 // Lines 2, 3 and 5 to 13 hold the general texts (the OS is not printed);

@@ -6,6 +6,7 @@
 
 #include "decimal_text.h"
 #include "description_report.h"
+#include "fixed_text.h"
 #include "performance_report.h"
 #include "test_catalogue.h"
 
@@ -94,11 +95,6 @@ std::string CodeOf(uint32_t codePoint) {
     return out;
 }
 
-// A fixed text field up to its first NUL.
-std::string FieldText(const char (&field)[kTextSize]) {
-    return std::string(field, strnlen(field, kTextSize));
-}
-
 // "Brand Model" of a description, or `fallback` when both are empty.
 std::string MachineName(const MachineDescription& machine, const char* fallback) {
     const std::string brand = Trimmed(FieldText(machine.texts[kBrand]));
@@ -117,7 +113,6 @@ struct Whisker {
     bool shown = false;
     uint32_t min = 0;
     uint32_t max = 0;
-    size_t count = 0;
 };
 
 Whisker WhiskerOf(const RepeatedMeasure* measure, const TestComparison& row) {
@@ -127,7 +122,7 @@ Whisker WhiskerOf(const RepeatedMeasure* measure, const TestComparison& row) {
     }
     for (const TestMeasurement& test : measure->measurements()) {
         if (test.code == row.code && test.scores.size() > 1 && test.Median() == ReadScore(row.thisValue.c_str())) {
-            whisker = {true, test.Min(), test.Max(), test.scores.size()};
+            whisker = {true, test.Min(), test.Max()};
         }
     }
     return whisker;
@@ -355,7 +350,7 @@ private:
         BarValue value;
         value.present = present;
         if (present) {
-            value.text = std::string(cell.value, strnlen(cell.value, sizeof cell.value));
+            value.text = FieldText(cell.value);
             value.amount = ReadDecimal(value.text.c_str());
         }
         return value;

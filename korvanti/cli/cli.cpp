@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "copies.h"
+#include "copies_report.h"
 #include "description_store.h"
 #include "disk_platform.h"
 #include "file_commands.h"
@@ -33,6 +35,10 @@ public:
     }
     void Measuring(char code, int index, int count) override {
         Show(TestName(code) + ": measurement " + std::to_string(index) + " of " + std::to_string(count));
+    }
+    void MeasuringCopies(char code, int copies, int index, int count) override {
+        Show(TestName(code) + ": " + std::to_string(copies) + " copies, measurement " + std::to_string(index) +
+             " of " + std::to_string(count));
     }
     // Blanks the line, before a message or when the run has ended.
     void Clear() {
@@ -233,7 +239,8 @@ int RunDiskWithProgress(char drive, int32_t loops, DiskResults& results) {
 
 // Runs the ticked tests, measured as the settings so far say.
 void Run(Context& context) {
-    context.measure.Start(context.settings, &context.progress);
+    CopiesRunner copies(ThisProgramPath());
+    context.measure.Start(context.settings, &context.progress, &copies);
     RunTable runTable = ProgramRunTable();
     if (runTable.disk != nullptr) {
         runTable.disk = RunDiskWithProgress;
@@ -241,7 +248,21 @@ void Run(Context& context) {
     diskProgress = &context.progress;
     RunCheckedTests(testSelection, resultTable, reportText, context.view, runTable, &context.measure);
     diskProgress = nullptr;
+    copies.Stop();
     context.progress.Clear();
+    if (!copies.error().empty()) {
+        context.view.ShowError(("korvanti-cli: the copies were not measured: " + copies.error()).c_str());
+    }
+}
+
+// N: a whole number from 1 to 1024, or "all".
+const char* CheckCopies(const char* value) {
+    char* end = nullptr;
+    const long count = std::strtol(value, &end, 10);
+    if (std::strcmp(value, "all") != 0 && (end == value || *end != '\0' || count < 1 || count > 1024)) {
+        return "needs a whole number from 1 to 1024, or all";
+    }
+    return nullptr;
 }
 
 // SECONDS: a decimal number from 0 to an hour.
@@ -312,6 +333,14 @@ const Option kOptions[] = {
      "later runs measure each test N times and keep the median;\n"
      "the report is then followed by each test's min, median, max\n"
      "and factor", "N", CheckRepeat},
+    {"--copies", true,
+     [](Context& context, const char* value) {
+         context.settings.copies = std::strcmp(value, "all") == 0 ? OnlineProcessorCount() : std::atoi(value);
+     },
+     "later runs measure each processor and memory test again with N\n"
+     "copies at once (all: one per processor); the report is then\n"
+     "followed by each test's single and N-copy score and their ratio",
+     "N|all", CheckCopies},
     {"--run", false, [](Context& context, const char*) { Run(context); }, "run the ticked tests"},
     {"--load", true,
      [](Context& context, const char* value) {
@@ -475,6 +504,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (context.reportToOut) {
         PrintReport(out);
         PrintSpread(out, context.measure);
+        PrintCopiesSection(out, context.measure);
     }
     return view.shown() ? 1 : 0;
 }

@@ -15,6 +15,18 @@ struct MeasureSettings {
     double minSeconds = 0.0;
     // Measurements per test; the median is the score stored.
     int repeat = 1;
+    // Copies of each test measured at once after its single measurement
+    // (--copies); 0 when not asked for: one copy, and nothing of copies told.
+    int copies = 0;
+};
+
+// Measures a test with several copies running at once.
+class CopiesMeasure {
+public:
+    virtual ~CopiesMeasure() = default;
+    // The score of `copies` copies of `row`, each running `loops` at once;
+    // false when they could not run.
+    virtual bool MeasureCopies(const TestRow& row, int32_t loops, int copies, uint64_t& score) = 0;
 };
 
 // One test's measurements in a run.
@@ -23,6 +35,9 @@ struct TestMeasurement {
     int32_t loops = 0;   // the loop count of each measurement (factor applied)
     int32_t factor = 1;  // the whole factor on the run table's loop count
     std::vector<uint32_t> scores;  // in the order measured, at least one
+    // The scores of the measurements with settings.copies copies at once,
+    // when more than one; empty otherwise.
+    std::vector<uint64_t> copiesScores;
 
     uint32_t Min() const;
     uint32_t Max() const;
@@ -31,6 +46,11 @@ struct TestMeasurement {
     uint32_t Median() const;
     // (max - min) / median in percent; 0 when the median is 0.
     double SpreadPercent() const;
+    // The median of copiesScores, as Median() (0 when there are none).
+    uint64_t CopiesMedian() const;
+    // CopiesMedian() over Median(), rounded to two decimals as it is shown;
+    // 0 when either is 0.
+    double Scaling() const;
 };
 
 // Told what a run is doing, so that a long run is not silent.
@@ -41,6 +61,10 @@ public:
     virtual void FindingFactor(char code, int32_t factor) = 0;
     // Measurement `index` (from 1) of `count`.
     virtual void Measuring(char code, int index, int count) = 0;
+    // Measurement `index` of `count` with `copies` copies at once.
+    virtual void MeasuringCopies(char code, int copies, int index, int count) {
+        (void)code, (void)copies, (void)index, (void)count;
+    }
 };
 
 // Seconds on a steady clock: how long a measurement lasted.
@@ -52,8 +76,8 @@ public:
     explicit RepeatedMeasure(SecondsClock clock = SteadySeconds) : clock_(clock) {}
 
     // Forgets the measurements of the last run and takes the settings of the
-    // next one.
-    void Start(const MeasureSettings& settings, MeasureProgress* progress);
+    // next one; `copies` measures the copies when settings.copies > 1.
+    void Start(const MeasureSettings& settings, MeasureProgress* progress, CopiesMeasure* copies = nullptr);
     // Measures the run's tests: first the factor of each, test by test; then
     // `repeat` rounds, each measuring every test once, so that a slow spell
     // of the machine falls on one measurement of several tests rather than
@@ -76,6 +100,8 @@ private:
         bool outOfMemory;
     };
     void MeasureAll(std::vector<Prepared>& tests);
+    // One measurement with settings.copies copies at once, when asked for.
+    void MeasureCopies(Prepared& test, int round, int count);
     // The factor whose measurement lasts at least minSeconds, or the largest
     // one the row's score arithmetic allows.
     int32_t FindFactor(const TestRow& row, int32_t loops);
@@ -83,6 +109,7 @@ private:
     SecondsClock clock_;
     MeasureSettings settings_;
     MeasureProgress* progress_ = nullptr;
+    CopiesMeasure* copies_ = nullptr;
     bool started_ = false;
     std::vector<Prepared> prepared_;
     std::vector<TestMeasurement> measurements_;

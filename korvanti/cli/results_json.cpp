@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "copies_report.h"
 #include "decimal_text.h"
 #include "json_writer.h"
 #include "performance_report.h"
@@ -114,6 +115,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
             json.Number(score);
         }
         json.EndArray();
+        WriteCopiesFields(json, measure.settings(), test);
         json.EndObject();
     }
     json.EndArray();

@@ -133,6 +133,7 @@ namespace {
 // The kernel's own timed stretches: the clock readings of a test come in
 // pairs, the start and the end of each stretch it times.
 struct TimedStretches {
+    MilliClockSource source = nullptr;  // the clock in place before; nullptr: the system's
     int64_t ms = 0;
     bool open = false;
     MilliClock begin;
@@ -140,7 +141,7 @@ struct TimedStretches {
 TimedStretches* stretches = nullptr;
 
 MilliClock ReadAndTime() {
-    const MilliClock now = ReadSystemMilliClock();
+    const MilliClock now = stretches->source != nullptr ? stretches->source() : ReadSystemMilliClock();
     if (stretches->open) {
         stretches->ms += ElapsedMs(stretches->begin, now);
     } else {
@@ -163,7 +164,7 @@ const TestRow* FindRow(const RunTable& table, char code) {
 std::string MeasureOnce(const TestRow& row, int32_t loops, CopyStateHook state, SecondsClock clock) {
     TimedStretches timed;
     stretches = &timed;
-    const MilliClockSource previous = SetMilliClockSource(ReadAndTime);
+    timed.source = SetMilliClockSource(ReadAndTime);
     uint32_t score = 0;
     bool outOfMemory = false;
     try {
@@ -172,7 +173,7 @@ std::string MeasureOnce(const TestRow& row, int32_t loops, CopyStateHook state, 
         outOfMemory = true;
     }
     const double end = clock();
-    SetMilliClockSource(previous);
+    SetMilliClockSource(timed.source);
     stretches = nullptr;
     if (outOfMemory) {
         return "error out of memory";

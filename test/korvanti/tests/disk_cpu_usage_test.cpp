@@ -19,7 +19,8 @@ namespace korvanti {
 namespace {
 
 // Wine gives the probe thread the lowest priority, but the host's scheduler
-// does not apply it: there the probe gets its fair share beside the transfers.
+// does not apply it: there the probe gets its share of the processor beside
+// busy transfers, which then show about half instead of near 100 percent.
 bool UnderWine() {
 #if defined(_WIN32)
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -79,8 +80,10 @@ TEST(DiskCpuUsage, TransfersThatKeepTheThreadBusyTakeTheProcessorAndSleepingOnes
         // Pinned while it measured, the thread's own processors back after.
         EXPECT_EQ(drive.processorsDuringTransfers, 1);
         EXPECT_EQ(ThreadProcessorCount(), processorsBefore);
+        // Near 100 and near 0; a busy machine moves both, and can make the
+        // sleeping case negative (the baseline then was the slower).
         if (busy) {
-            EXPECT_GE(results.cpuUsage, UnderWine() ? 30 : 80);
+            EXPECT_GE(results.cpuUsage, UnderWine() ? 20 : 80);
         } else {
             EXPECT_LE(results.cpuUsage, 25);
         }

@@ -20,7 +20,7 @@ namespace {
 
 // Wine gives the probe thread the lowest priority, but the host's scheduler
 // does not apply it: there the probe gets its share of the processor beside
-// busy transfers, which then show about half instead of near 100 percent.
+// busy transfers, which then show a third or so instead of near 100 percent.
 bool UnderWine() {
 #if defined(_WIN32)
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");

@@ -1,5 +1,5 @@
-# The release: the programs of the 32-bit build in one zip, with the README,
-# its screenshots and a short text on what each program is.
+# The release: the programs of the 32-bit build in one zip, with a read-me
+# for users (what each program does and how to start it) and the screenshots.
 #   cmake --build --preset win32 --target package
 # gives build/win32/korvanti-suite-<version>-win32.zip.
 if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
@@ -13,9 +13,10 @@ if(TARGET torvinst)
 endif()
 
 install(TARGETS ${RELEASE_PROGRAMS} RUNTIME DESTINATION .)
-# Windows users read the text in Notepad: CR LF line ends.
-configure_file(${PROJECT_SOURCE_DIR}/docs/programs.txt ${PROJECT_BINARY_DIR}/PROGRAMS.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/PROGRAMS.txt DESTINATION .)
+# Windows users read the text in Notepad: CR LF line ends. The repository's
+# README.md, about building and testing, stays out of the zip.
+configure_file(${PROJECT_SOURCE_DIR}/docs/programs.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_GENERATOR ZIP)

@@ -1,89 +1,51 @@
 #include "main_commands.h"
 
+#include "test_catalogue.h"
+
 namespace korvanti {
 
 const CommandRoute kMainCommandTable[] = {
-    {kCmdExit, kCmdExit, Command::kExit},
-    {kCmdDhrystones, kCmdDhrystones, Command::kTestToggle},
-    {kCmdWhetstones, kCmdWhetstones, Command::kTestToggle},
-    {kCmdEightQueens, kCmdEightQueens, Command::kTestToggle},
-    {kCmdMatrixOperations, kCmdMatrixOperations, Command::kTestToggle},
-    {kCmdNumberCrunching, kCmdNumberCrunching, Command::kTestToggle},
-    {kCmdFloatingPointUnit, kCmdFloatingPointUnit, Command::kTestToggle},
-    {kCmdMemoryThroughput, kCmdMemoryThroughput, Command::kTestToggle},
-    {kCmdDriveC, kCmdDriveZ, Command::kDriveToggle},
-    {kCmdLongTests, kCmdLongTests, Command::kLongTestsToggle},
-    {kCmdRunCheckedTests, kCmdRunCheckedTests, Command::kRunCheckedTests},
-    {kCmdLoad, kCmdLoad, Command::kLoad},
-    {kCmdCompare, kCmdCompare, Command::kCompare},
-    {kCmdSaveAs, kCmdSaveAs, Command::kSaveAs},
-    {kCmdExport, kCmdExport, Command::kExport},
-    {kCmdEnterDescription, kCmdEnterDescription, Command::kEnterDescription},
-    {kCmdShowDescription, kCmdShowDescription, Command::kShowDescription},
-    {kCmdHelp, kCmdHelp, Command::kHelp},
-    {kCmdAbout, kCmdAbout, Command::kAbout},
+    {KV_CMD_EXIT, KV_CMD_EXIT, Command::kExit},
+    {KV_CMD_DRIVE_C, KV_CMD_DRIVE_Z, Command::kDriveToggle},
+    {KV_CMD_LONG_TESTS, KV_CMD_LONG_TESTS, Command::kLongTestsToggle},
+    {KV_CMD_RUN_CHECKED_TESTS, KV_CMD_RUN_CHECKED_TESTS, Command::kRunCheckedTests},
+    {KV_CMD_LOAD, KV_CMD_LOAD, Command::kLoad},
+    {KV_CMD_COMPARE, KV_CMD_COMPARE, Command::kCompare},
+    {KV_CMD_SAVE_AS, KV_CMD_SAVE_AS, Command::kSaveAs},
+    {KV_CMD_EXPORT, KV_CMD_EXPORT, Command::kExport},
+    {KV_CMD_ENTER_DESCRIPTION, KV_CMD_ENTER_DESCRIPTION, Command::kEnterDescription},
+    {KV_CMD_SHOW_DESCRIPTION, KV_CMD_SHOW_DESCRIPTION, Command::kShowDescription},
+    {KV_CMD_HELP, KV_CMD_HELP, Command::kHelp},
+    {KV_CMD_ABOUT, KV_CMD_ABOUT, Command::kAbout},
 };
 const size_t kMainCommandCount = sizeof kMainCommandTable / sizeof kMainCommandTable[0];
 
-const CommandRoute* FindCommand(int id) {
+std::optional<Command> FindCommand(int id) {
+    if (FindTestByMenuId(id) != nullptr) {
+        return Command::kTestToggle;
+    }
     for (size_t i = 0; i < kMainCommandCount; ++i) {
         if (id >= kMainCommandTable[i].first && id <= kMainCommandTable[i].last) {
-            return &kMainCommandTable[i];
+            return kMainCommandTable[i].command;
         }
     }
-    return nullptr;
-}
-
-namespace {
-
-struct TestItem {
-    int id;
-    bool TestSelection::*flag;
-};
-
-const TestItem kTestItems[] = {
-    {kCmdDhrystones, &TestSelection::dhrystone},
-    {kCmdWhetstones, &TestSelection::whetstone},
-    {kCmdEightQueens, &TestSelection::eightQueens},
-    {kCmdMatrixOperations, &TestSelection::matrixOperations},
-    {kCmdNumberCrunching, &TestSelection::numberCrunching},
-    {kCmdFloatingPointUnit, &TestSelection::floatingPointUnit},
-    {kCmdMemoryThroughput, &TestSelection::memoryThroughput},
-};
-
-}  // namespace
-
-bool TestSelection::*TestFlagOfCommand(int id) {
-    for (const TestItem& item : kTestItems) {
-        if (item.id == id) {
-            return item.flag;
-        }
-    }
-    return nullptr;
-}
-
-int CommandOfTestFlag(bool TestSelection::*flag) {
-    for (const TestItem& item : kTestItems) {
-        if (item.flag == flag) {
-            return item.id;
-        }
-    }
-    return 0;
+    return std::nullopt;
 }
 
 char DriveOfCommand(int id) {
-    if (id < kCmdDriveC || id > kCmdDriveZ) {
+    if (id < KV_CMD_DRIVE_C || id > KV_CMD_DRIVE_Z) {
         return 0;
     }
-    return static_cast<char>('C' + (id - kCmdDriveC));
+    return static_cast<char>('C' + (id - KV_CMD_DRIVE_C));
 }
 
-int CommandOfDrive(char letter) { return kCmdDriveC + (letter - 'C'); }
+int CommandOfDrive(char letter) { return KV_CMD_DRIVE_C + (letter - 'C'); }
 
 bool ApplyToggle(int id, TestSelection& selection, MenuMarks& menu) {
-    if (bool TestSelection::*flag = TestFlagOfCommand(id)) {
-        selection.*flag = !(selection.*flag);
-        menu.SetCheck(id, selection.*flag);
+    if (const TestRow* test = FindTestByMenuId(id)) {
+        bool& ticked = selection.*(test->flag);
+        ticked = !ticked;
+        menu.SetCheck(id, ticked);
         return true;
     }
     if (const char drive = DriveOfCommand(id)) {
@@ -92,7 +54,7 @@ bool ApplyToggle(int id, TestSelection& selection, MenuMarks& menu) {
         menu.SetCheck(id, ticked);
         return true;
     }
-    if (id == kCmdLongTests) {
+    if (id == KV_CMD_LONG_TESTS) {
         selection.longTestsFactor = selection.longTestsFactor == 1 ? 2 : 1;
         menu.SetCheck(id, selection.longTestsFactor == 2);
         return true;

@@ -1,42 +1,17 @@
-// The main window's menu commands: their ids, the routing table from id to
-// command, and the toggles of the test selection with their check marks.
+// The main window's menu commands: the routing table from id to command,
+// and the toggles of the test selection with their check marks.
 // Plain C++ so that it is tested without a window; the Win32 layer only maps
 // each routed command to its handler and the menu operations onto the menu.
 #pragma once
 #include <cstddef>
+#include <optional>
 
 #include "resource_ids.h"
 #include "test_selection.h"
 
 namespace korvanti {
 
-// Ids of menu 106 (resource_ids.h holds the numbers).
-enum CommandId : int {
-    kCmdLoad = KV_CMD_LOAD,
-    kCmdCompare = KV_CMD_COMPARE,
-    kCmdSaveAs = KV_CMD_SAVE_AS,
-    kCmdExport = KV_CMD_EXPORT,
-    kCmdPrint = KV_CMD_PRINT,
-    kCmdExit = KV_CMD_EXIT,
-    kCmdDhrystones = KV_CMD_DHRYSTONES,
-    kCmdWhetstones = KV_CMD_WHETSTONES,
-    kCmdEightQueens = KV_CMD_EIGHT_QUEENS,
-    kCmdMatrixOperations = KV_CMD_MATRIX_OPERATIONS,
-    kCmdNumberCrunching = KV_CMD_NUMBER_CRUNCHING,
-    kCmdFloatingPointUnit = KV_CMD_FLOATING_POINT_UNIT,
-    kCmdMemoryThroughput = KV_CMD_MEMORY_THROUGHPUT,
-    kCmdDriveC = KV_CMD_DRIVE_C,  // "Drive C" .. "Drive Z": kCmdDriveC + (letter - 'C')
-    kCmdDriveZ = KV_CMD_DRIVE_Z,
-    kCmdRunCheckedTests = KV_CMD_RUN_CHECKED_TESTS,
-    kCmdLongTests = KV_CMD_LONG_TESTS,
-    kCmdEnterDescription = KV_CMD_ENTER_DESCRIPTION,
-    kCmdShowDescription = KV_CMD_SHOW_DESCRIPTION,
-    kCmdHelp = KV_CMD_HELP,
-    kCmdAbout = KV_CMD_ABOUT,
-};
-static_assert(kCmdDriveZ - kCmdDriveC == 'Z' - 'C', "one id per drive letter");
-
-constexpr int kMenuResourceId = KV_IDR_MAINMENU;
+static_assert(KV_CMD_DRIVE_Z - KV_CMD_DRIVE_C == 'Z' - 'C', "one id per drive letter");
 
 // What the main window does for a routed command id.
 enum class Command {
@@ -56,7 +31,7 @@ enum class Command {
 };
 
 // One row of the routing table: the ids first..last (inclusive) go to one
-// command.
+// command. The test items are not in it: their ids are the catalogue's.
 struct CommandRoute {
     int first;
     int last;
@@ -68,8 +43,9 @@ struct CommandRoute {
 extern const CommandRoute kMainCommandTable[];
 extern const size_t kMainCommandCount;
 
-// The route of `id`, or nullptr when the window does not answer it.
-const CommandRoute* FindCommand(int id);
+// The command of `id` (a test item's, or the routing table's), or none when
+// the window does not answer it.
+std::optional<Command> FindCommand(int id);
 
 // The menu operations the toggles and the drive probe need.
 class MenuMarks {
@@ -78,12 +54,6 @@ public:
     virtual void SetCheck(int id, bool checked) = 0;
     virtual void DeleteItem(int id) = 0;
 };
-
-// The flag of TestSelection that a test item toggles, or nullptr when `id`
-// is no test item.
-bool TestSelection::*TestFlagOfCommand(int id);
-// The test item that toggles `flag`, or 0.
-int CommandOfTestFlag(bool TestSelection::*flag);
 
 // Drive items: the letter of a drive item ('C'..'Z'), or 0 for other ids;
 // and the item of a letter ('C'..'Z').

@@ -5,27 +5,12 @@
 #include <cstring>
 
 #include "decimal_text.h"
+#include "fixed_text.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 
 namespace {
-
-struct TestLine {
-    char code;
-    const char* label;  // 26 columns
-    const char* unit;   // 9 columns
-};
-
-// The tests in the fixed order in which their cells stand in a list.
-constexpr TestLine kTestLines[] = {
-    {'d', "Dhrystone 2.1 Performance ", "MIPS     "},
-    {'w', "Whetstone Performance     ", "MFLOPS   "},
-    {'q', "Eight queens problem      ", "pps      "},
-    {'c', "Matrix operations         ", "k ops    "},
-    {'n', "Number crunch performance ", "k ops    "},
-    {'f', "Floating point performance", "k ops    "},
-    {'m', "Memory throughput         ", "kB/sec   "},
-};
 
 // The seven score lines of a drive group, in group order.
 constexpr const char* kDriveLabels[kDriveGroupCells] = {
@@ -40,15 +25,6 @@ constexpr const char* kDriveUnits[kDriveGroupCells] = {
 // A drive block starts only while the output line is below this one, so the
 // nine lines of the last block end at line 98 at the latest.
 constexpr int kDriveSectionEnd = 91;
-
-// A cell's value as a terminated string even if the stored text lacks its NUL.
-struct ValueText {
-    char text[sizeof(ResultCell::value) + 1];
-    explicit ValueText(const ResultCell& cell) {
-        std::memcpy(text, cell.value, sizeof cell.value);
-        text[sizeof cell.value] = '\0';
-    }
-};
 
 bool IsDriveCode(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -91,14 +67,14 @@ void WriteDriveBlock(LineWriter& out, const ResultTable& table, int k, bool hasT
         out.add("                                        Drive %c", table.otherComputer[k].code[0]);
     }
     for (int r = 0; r < kDriveGroupCells; ++r) {
-        const ValueText mine(table.thisComputer[k + r]);
-        const ValueText theirs(table.otherComputer[k + r]);
+        const std::string mine = FieldText(table.thisComputer[k + r].value);
+        const std::string theirs = FieldText(table.otherComputer[k + r].value);
         if (hasThis && hasOther) {
-            out.add("%s%10s %10s  %s", kDriveLabels[r], mine.text, theirs.text, kDriveUnits[r]);
+            out.add("%s%10s %10s  %s", kDriveLabels[r], mine.c_str(), theirs.c_str(), kDriveUnits[r]);
         } else if (hasThis) {
-            out.add("%s%10s  %s", kDriveLabels[r], mine.text, kDriveUnits[r]);
+            out.add("%s%10s  %s", kDriveLabels[r], mine.c_str(), kDriveUnits[r]);
         } else {
-            out.add("%s%10s %10s  %s", kDriveLabels[r], " ", theirs.text, kDriveUnits[r]);
+            out.add("%s%10s %10s  %s", kDriveLabels[r], " ", theirs.c_str(), kDriveUnits[r]);
         }
     }
 }
@@ -117,30 +93,32 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     int cursor = 0;
     uint64_t percentSum = 0;
     uint64_t percentCount = 0;
-    for (const TestLine& test : kTestLines) {
+    // The tests in the catalogue's order, in which their cells stand in a list.
+    for (size_t t = 0; t < kTestCount; ++t) {
+        const TestRow& test = kTestCatalogue[t];
         if (cursor >= kCellCount || table.thisComputer[cursor].code[0] != test.code) {
             continue;
         }
-        const ValueText mine(table.thisComputer[cursor]);
-        ValueText other(ResultCell{{}, "n/a"});
+        const std::string mine = FieldText(table.thisComputer[cursor].value);
+        std::string other = "n/a";
         uint64_t percent = 0;
         for (const ResultCell& cell : table.otherComputer) {
             if (cell.code[0] == test.code) {
-                other = ValueText(cell);
-                const uint64_t otherScore = ReadScore(other.text);
+                other = FieldText(cell.value);
+                const uint64_t otherScore = ReadScore(other.c_str());
                 // A counterpart that reads as 0 gives no percentage and stays
                 // out of the Total. Scores are unsigned 32-bit values, so the
                 // product with 100 is taken in 64 bits and never turns
                 // negative.
                 if (otherScore != 0) {
-                    percent = ReadScore(mine.text) * UINT64_C(100) / otherScore;
+                    percent = ReadScore(mine.c_str()) * UINT64_C(100) / otherScore;
                     percentSum += percent;
                     ++percentCount;
                 }
                 break;
             }
         }
-        out.add("%s%10s %10s  %s%3" PRIu64 " percent", test.label, mine.text, other.text, test.unit, percent);
+        out.add("%s%10s %10s  %s%3" PRIu64 " percent", test.label, mine.c_str(), other.c_str(), test.unit, percent);
         ++cursor;
     }
     if (percentCount > 0) {
@@ -165,12 +143,8 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
 void BuildPerformanceReport() { BuildPerformanceReport(resultTable, reportText); }
 
 const char* TestLineLabel(char code) {
-    for (const TestLine& test : kTestLines) {
-        if (test.code == code) {
-            return test.label;
-        }
-    }
-    return nullptr;
+    const TestRow* test = FindTestByCode(code);
+    return test != nullptr ? test->label : nullptr;
 }
 
 std::string TestName(char code) {

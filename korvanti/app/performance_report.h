@@ -15,7 +15,7 @@ void BuildPerformanceReport();
 // The label with which the report's line of a test starts (26 columns, blanks
 // included), by the test's cell code; nullptr for a code that is not a test's.
 const char* TestLineLabel(char code);
-// The same label without its padding ("Eight queens problem"); "" for a code
+// The same label without its padding (as JSON names the test); "" for a code
 // that is not a test's.
 std::string TestName(char code);
 

@@ -34,49 +34,62 @@ void StoreCell(ResultCell& cell, char code, uint32_t value) {
 
 bool RunInProgress() { return runInProgress; }
 
-bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
-                     const RunTable& runTable, TestMeasure* measure) {
-    if (runInProgress) {
-        return false;
-    }
-    RunGuard guard;
-    ClearLines(report);
-    ClearCells(table.thisComputer);
-    view.FullRedraw();
+const RunTable& ProgramRunTable() {
+    static const RunTable table = {kTestCatalogue, kTestCount, RunDiskThroughput, 10};
+    return table;
+}
 
-    const int32_t factor = selection.longTestsFactor;
-    if (measure != nullptr) {
-        std::vector<ScheduledTest> tests;
-        for (size_t i = 0; i < runTable.rowCount; ++i) {
-            if (selection.*(runTable.rows[i].flag)) {
-                tests.push_back({&runTable.rows[i], runTable.rows[i].loops * factor});
-            }
-        }
-        measure->Prepare(tests);
-    }
-    int nextCell = 0;
+std::vector<ScheduledTest> ScheduledTests(const TestSelection& selection, const RunTable& runTable) {
+    std::vector<ScheduledTest> tests;
     for (size_t i = 0; i < runTable.rowCount; ++i) {
         const TestRow& row = runTable.rows[i];
-        if (!(selection.*row.flag)) {
-            continue;
+        if (selection.*row.flag) {
+            tests.push_back({&row, row.loops * selection.longTestsFactor});
         }
+    }
+    return tests;
+}
+
+namespace {
+
+// Stores the score of each ticked test, rebuilding and repainting the report
+// after each. Without `measured` each test runs here; with it its scores are
+// taken in order. The cell after the last test's, or -1 when the run ran out
+// of memory (the message shown).
+int StoreTests(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
+               const RunTable& runTable, const std::vector<uint32_t>* measured) {
+    const std::vector<ScheduledTest> tests = ScheduledTests(selection, runTable);
+    int nextCell = 0;
+    for (size_t i = 0; i < tests.size(); ++i) {
         uint32_t score = 0;
         try {
-            const int32_t loops = row.loops * factor;
-            score = measure != nullptr ? measure->Measure(row, loops) : row.run(loops);
+            if (measured == nullptr) {
+                score = tests[i].row->run(tests[i].loops);
+            } else if (i < measured->size()) {
+                score = (*measured)[i];
+            } else {
+                throw std::bad_alloc();  // measuring this test ran out of memory
+            }
         } catch (const std::bad_alloc&) {
             // The tests' work buffers are their only allocations: without
             // them the run cannot go on, but everything stored so far stays.
             view.RepaintNow();
             view.ShowError(kOutOfMemoryMessage);
-            return false;
+            return -1;
         }
-        StoreCell(table.thisComputer[nextCell], row.code, score);
+        StoreCell(table.thisComputer[nextCell], tests[i].row->code, score);
         BuildPerformanceReport(table, report);
         view.RepaintNow();
         ++nextCell;
     }
+    return nextCell;
+}
 
+// Runs the ticked drives into the cells from `nextCell` on. False when the
+// run ran out of memory.
+bool RunDrives(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
+               const RunTable& runTable, int nextCell) {
+    const int32_t factor = selection.longTestsFactor;
     if (runTable.disk == nullptr) {
         return true;
     }
@@ -93,13 +106,18 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
             continue;
         }
         DiskResults results{};
+        DiskError error;
         int status = -1;
+        view.DiskTestStarting(drive);
         try {
-            status = runTable.disk(drive, runTable.diskLoops * factor, results);
+            status = runTable.disk(drive, runTable.diskLoops * factor, results, error);
         } catch (const std::bad_alloc&) {
             view.RepaintNow();
             view.ShowError(kOutOfMemoryMessage);
             return false;
+        }
+        if (status != 0 && error.failure != nullptr) {
+            view.ShowDiskError(error.failure->text, error.failure->caption, error.reason.c_str());
         }
         if (status == 0) {
             const int32_t rates[kDriveGroupCells - 1] = {
@@ -130,6 +148,31 @@ bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportT
         view.ShowError(message);
     }
     return true;
+}
+
+bool Run(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
+         const RunTable& runTable, const std::vector<uint32_t>* measured) {
+    if (runInProgress) {
+        return false;
+    }
+    RunGuard guard;
+    ClearLines(report);
+    ClearCells(table.thisComputer);
+    view.FullRedraw();
+    const int nextCell = StoreTests(selection, table, report, view, runTable, measured);
+    return nextCell >= 0 && RunDrives(selection, table, report, view, runTable, nextCell);
+}
+
+}  // namespace
+
+bool RunCheckedTests(const TestSelection& selection, ResultTable& table, ReportText& report, RunView& view,
+                     const RunTable& runTable) {
+    return Run(selection, table, report, view, runTable, nullptr);
+}
+
+bool StoreMeasuredRun(const TestSelection& selection, const std::vector<uint32_t>& scores, ResultTable& table,
+                      ReportText& report, RunView& view, const RunTable& runTable) {
+    return Run(selection, table, report, view, runTable, &scores);
 }
 
 }  // namespace korvanti

@@ -199,7 +199,7 @@ int RunCopyWorker(std::istream& in, std::ostream& out, const RunTable& table, Co
         long long loops = -1;
         request >> word >> code >> loops;
         const TestRow* row = FindRow(table, code);
-        if (word != "run" || !request || row == nullptr || loops < 0 || loops > row->maxLoops) {
+        if (word != "run" || !request || row == nullptr || loops < 0 || loops > row->maxLoops()) {
             out << "error not a test to run: " << line << std::endl;
             continue;
         }

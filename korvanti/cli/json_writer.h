@@ -30,6 +30,7 @@ public:
 
     void String(const char* text);
     void String(const char* bytes, size_t length);
+    void String(const std::string& text) { String(text.data(), text.size()); }
     void Number(int64_t value);
     void Number(uint64_t value);
     void Number(int32_t value) { Number(static_cast<int64_t>(value)); }

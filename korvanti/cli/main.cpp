@@ -3,6 +3,7 @@
 
 #include "cli.h"
 #include "copies.h"
+#include "interrupt_cleanup.h"
 #include "stack_placement.h"
 
 #include <stdio.h>
@@ -42,6 +43,8 @@ int Run(void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl+C or a request to end during a disk test leaves no test file.
+    korvanti::RemoveTestFileOnInterrupt();
     // The same stack placement on every start, so that runs repeat.
     Arguments args{argc, argv};
     return korvanti::CallWithStackAtPageStart(Run, &args);

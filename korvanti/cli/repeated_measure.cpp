@@ -56,17 +56,8 @@ double SteadySeconds() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-void RepeatedMeasure::Start(const MeasureSettings& settings, MeasureProgress* progress, CopiesMeasure* copies) {
-    settings_ = settings;
-    progress_ = progress;
-    copies_ = copies;
-    started_ = true;
-    prepared_.clear();
-    measurements_.clear();
-}
-
 int32_t RepeatedMeasure::FindFactor(const TestRow& row, int32_t loops) {
-    const int32_t maxFactor = loops > 0 ? std::max<int32_t>(1, row.maxLoops / loops) : 1;
+    const int32_t maxFactor = loops > 0 ? std::max<int32_t>(1, row.maxLoops() / loops) : 1;
     int32_t factor = 1;
     if (!(settings_.minSeconds > 0.0)) {
         return factor;
@@ -85,83 +76,66 @@ int32_t RepeatedMeasure::FindFactor(const TestRow& row, int32_t loops) {
     }
 }
 
-void RepeatedMeasure::MeasureAll(std::vector<Prepared>& tests) {
+void RepeatedMeasure::MeasureCopies(const TestRow& row, TestMeasurement& m, int round, int count) {
+    if (copies_ == nullptr || settings_.copies <= 1) {
+        return;
+    }
+    if (progress_ != nullptr) {
+        progress_->MeasuringCopies(m.code, settings_.copies, round, count);
+    }
+    uint64_t score = 0;
+    if (copies_->MeasureCopies(row, m.loops, settings_.copies, score)) {
+        m.copiesScores.push_back(score);
+    }
+}
+
+std::vector<uint32_t> RepeatedMeasure::MeasureRun(const MeasureSettings& settings,
+                                                  const std::vector<ScheduledTest>& tests,
+                                                  MeasureProgress* progress, CopiesMeasure* copies) {
+    settings_ = settings;
+    progress_ = progress;
+    copies_ = copies;
+    started_ = true;
+    measurements_.clear();
     // Tests from the first that ran out of memory on are not measured: the
     // run stops at that test.
     size_t usable = tests.size();
     for (size_t i = 0; i < usable; ++i) {
-        TestMeasurement& m = tests[i].measurement;
+        TestMeasurement m;
+        m.code = tests[i].row->code;
         try {
-            m.factor = FindFactor(*tests[i].row, m.loops);
+            m.factor = FindFactor(*tests[i].row, tests[i].loops);
         } catch (const std::bad_alloc&) {
-            tests[i].outOfMemory = true;
             usable = i;
             break;
         }
-        m.loops *= m.factor;
+        m.loops = tests[i].loops * m.factor;
+        measurements_.push_back(m);
     }
     // The measurements that found a factor are not among the scores; they
     // also warm up what the counted ones use.
     const int count = std::max(1, settings_.repeat);
     for (int round = 1; round <= count; ++round) {
         for (size_t i = 0; i < usable; ++i) {
-            TestMeasurement& m = tests[i].measurement;
+            TestMeasurement& m = measurements_[i];
             if (progress_ != nullptr) {
                 progress_->Measuring(m.code, round, count);
             }
             try {
                 m.scores.push_back(tests[i].row->run(m.loops));
             } catch (const std::bad_alloc&) {
-                tests[i].outOfMemory = true;
                 usable = i;
                 break;
             }
-            MeasureCopies(tests[i], round, count);
+            MeasureCopies(*tests[i].row, m, round, count);
         }
     }
-}
-
-void RepeatedMeasure::MeasureCopies(Prepared& test, int round, int count) {
-    if (copies_ == nullptr || settings_.copies <= 1) {
-        return;
+    measurements_.resize(usable);
+    std::vector<uint32_t> medians;
+    for (const TestMeasurement& m : measurements_) {
+        medians.push_back(m.Median());
     }
-    TestMeasurement& m = test.measurement;
-    if (progress_ != nullptr) {
-        progress_->MeasuringCopies(m.code, settings_.copies, round, count);
-    }
-    uint64_t score = 0;
-    if (copies_->MeasureCopies(*test.row, m.loops, settings_.copies, score)) {
-        m.copiesScores.push_back(score);
-    }
-}
-
-void RepeatedMeasure::Prepare(const std::vector<ScheduledTest>& tests) {
-    prepared_.clear();
-    for (const ScheduledTest& test : tests) {
-        Prepared entry{test.row, {}, false};
-        entry.measurement.code = test.row->code;
-        entry.measurement.loops = test.loops;
-        prepared_.push_back(entry);
-    }
-    MeasureAll(prepared_);
-}
-
-uint32_t RepeatedMeasure::Measure(const TestRow& row, int32_t loops) {
-    auto found = std::find_if(prepared_.begin(), prepared_.end(),
-                              [&](const Prepared& entry) { return entry.row == &row; });
-    if (found == prepared_.end()) {
-        // A test the run did not announce is measured on its own.
-        std::vector<Prepared> single(1, Prepared{&row, {}, false});
-        single[0].measurement.code = row.code;
-        single[0].measurement.loops = loops;
-        MeasureAll(single);
-        found = prepared_.insert(prepared_.end(), single[0]);
-    }
-    if (found->outOfMemory || found->measurement.scores.empty()) {
-        throw std::bad_alloc();
-    }
-    measurements_.push_back(found->measurement);
-    return found->measurement.Median();
+    return medians;
 }
 
 }  // namespace korvanti

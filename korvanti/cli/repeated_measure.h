@@ -71,47 +71,39 @@ public:
 using SecondsClock = double (*)();
 double SteadySeconds();
 
-class RepeatedMeasure : public TestMeasure {
+class RepeatedMeasure {
 public:
     explicit RepeatedMeasure(SecondsClock clock = SteadySeconds) : clock_(clock) {}
 
-    // Forgets the measurements of the last run and takes the settings of the
-    // next one; `copies` measures the copies when settings.copies > 1.
-    void Start(const MeasureSettings& settings, MeasureProgress* progress, CopiesMeasure* copies = nullptr);
-    // Measures the run's tests: first the factor of each, test by test; then
-    // `repeat` rounds, each measuring every test once, so that a slow spell
-    // of the machine falls on one measurement of several tests rather than
-    // on every measurement of one.
-    void Prepare(const std::vector<ScheduledTest>& tests) override;
-    // The median of the test's measurements (a test that was not prepared is
-    // measured on its own first); std::bad_alloc when it ran out of memory.
-    uint32_t Measure(const TestRow& row, int32_t loops) override;
+    // Measures a run's tests as `settings` say, forgetting the last run's
+    // measurements: first the factor of each, test by test; then `repeat`
+    // rounds, each measuring every test once, so that a slow spell of the
+    // machine falls on one measurement of several tests rather than on every
+    // measurement of one. Returns each test's median, in order. A test that
+    // ran out of memory ends the list: neither it nor a test after it has a
+    // score. With settings.copies > 1, `copies` measures each test again
+    // after each of its single measurements.
+    std::vector<uint32_t> MeasureRun(const MeasureSettings& settings, const std::vector<ScheduledTest>& tests,
+                                     MeasureProgress* progress, CopiesMeasure* copies = nullptr);
 
-    // Whether a run has started since the program began.
+    // Whether a run has been measured since the program began.
     bool started() const { return started_; }
     const MeasureSettings& settings() const { return settings_; }
-    // The tests whose scores the run took since Start, in run order.
+    // The tests the last run scored, in run order.
     const std::vector<TestMeasurement>& measurements() const { return measurements_; }
 
 private:
-    struct Prepared {
-        const TestRow* row;
-        TestMeasurement measurement;  // loops: before the factor is found
-        bool outOfMemory;
-    };
-    void MeasureAll(std::vector<Prepared>& tests);
-    // One measurement with settings.copies copies at once, when asked for.
-    void MeasureCopies(Prepared& test, int round, int count);
     // The factor whose measurement lasts at least minSeconds, or the largest
     // one the row's score arithmetic allows.
     int32_t FindFactor(const TestRow& row, int32_t loops);
+    // One measurement with settings.copies copies at once, when asked for.
+    void MeasureCopies(const TestRow& row, TestMeasurement& m, int round, int count);
 
     SecondsClock clock_;
     MeasureSettings settings_;
     MeasureProgress* progress_ = nullptr;
     CopiesMeasure* copies_ = nullptr;
     bool started_ = false;
-    std::vector<Prepared> prepared_;
     std::vector<TestMeasurement> measurements_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "copies_report.h"
 #include "decimal_text.h"
+#include "fixed_text.h"
 #include "json_writer.h"
 #include "performance_report.h"
 
@@ -11,30 +12,35 @@ namespace korvanti {
 
 namespace {
 
-// A fixed text field up to its first NUL, never beyond the field.
-template <size_t N>
-void FieldString(JsonWriter& json, const char (&field)[N]) {
-    const void* end = std::memchr(field, '\0', N);
-    json.String(field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
+// Whether cells[index] is the CPU usage of a drive group: the last of the
+// seven that start at a drive letter. The report shows it signed.
+bool IsCpuUsageCell(const ResultCell (&cells)[kCellCount], int index) {
+    const int first = index - (kDriveGroupCells - 1);
+    return first >= 0 && cells[first].code[0] >= 'A' && cells[first].code[0] <= 'Z';
 }
 
 // The cells of a list up to the first one whose code is NUL, as a file keeps
-// them: the code, the value text as it stands, and the score it reads as.
+// them: the code, the value text as it stands, and the score it reads as
+// (signed for a CPU usage, unsigned for every other score).
 void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
     json.BeginArray();
-    for (const ResultCell& cell : cells) {
+    for (int index = 0; index < kCellCount; ++index) {
+        const ResultCell& cell = cells[index];
         if (cell.code[0] == '\0') {
             break;
         }
-        char value[sizeof cell.value + 1] = {};
-        std::memcpy(value, cell.value, sizeof cell.value);
+        const std::string value = FieldText(cell.value);
         json.BeginObject(JsonWriter::kInline);
         json.Key("code");
         json.String(cell.code, 1);
         json.Key("value");
-        json.String(value);
+        json.String(value.data(), value.size());
         json.Key("score");
-        json.Number(ReadScore(value));
+        if (IsCpuUsageCell(cells, index)) {
+            json.Number(ReadDecimal(value.c_str()));
+        } else {
+            json.Number(ReadScore(value.c_str()));
+        }
         json.EndObject();
     }
     json.EndArray();
@@ -45,7 +51,7 @@ void WriteDescription(JsonWriter& json, const MachineDescription& machine) {
     json.BeginObject();
     for (int i = 0; i < kGeneralTextCount; ++i) {
         json.Key(kGeneralTexts[i].name);
-        FieldString(json, machine.texts[i]);
+        json.String(FieldText(machine.texts[i]));
     }
     json.Key("drives");
     json.BeginArray();
@@ -56,10 +62,10 @@ void WriteDescription(JsonWriter& json, const MachineDescription& machine) {
         const DriveEntry& entry = machine.drives[drive];
         json.BeginObject(JsonWriter::kInline);
         json.Key("letter");
-        FieldString(json, entry.letter);
+        json.String(FieldText(entry.letter));
         for (const DriveTextInfo& text : kDriveTexts) {
             json.Key(text.name);
-            FieldString(json, entry.*(text.field));
+            json.String(FieldText(entry.*(text.field)));
         }
         json.EndObject();
     }

@@ -49,6 +49,11 @@ void SaveBytes(const std::string& path, const std::string& bytes, RunView& view)
                         "\nA file of that name that was there before is unchanged.")
                            .c_str());
         break;
+    case SaveResult::kFailedInPlace:
+        view.ShowError(("Could not save \"" + path + "\": " + result.reason +
+                        "\nThe file was being written in place and may now be incomplete.")
+                           .c_str());
+        break;
     }
 }
 

@@ -8,7 +8,7 @@
 #include "description_store.h"
 #include "result_file.h"
 #include "result_table.h"
-#include "run_driver.h"
+#include "run_view.h"
 
 namespace korvanti {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decimal_text.h"
+#include "save_file.h"
 
 namespace korvanti {
 
@@ -238,10 +239,11 @@ private:
 }  // namespace
 
 FileReadResult ReadResultFile(const char* path, CellList& cells, MachineDescription& machine) {
-    errno = 0;
-    std::FILE* file = std::fopen(path, "rb");
+    // A folder, a FIFO or a device is no result file, and is never waited on.
+    std::string reason;
+    std::FILE* file = OpenRegularFileForReading(path, reason);
     if (file == nullptr) {
-        return {FileReadResult::kCannotOpen, std::strerror(errno)};
+        return {FileReadResult::kCannotOpen, reason};
     }
     FileSource source(file);
     const ReadOutcome outcome = ReadResults(source, cells, machine);

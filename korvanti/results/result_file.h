@@ -54,7 +54,8 @@ enum class ReadOutcome {
 // 63. Nothing outside `cells` and `machine` is touched.
 ReadOutcome ReadResults(ByteSource& source, CellList& cells, MachineDescription& machine);
 
-// The same from a file.
+// The same from a file. Only a regular file is read: a folder, a FIFO or a
+// device gives kCannotOpen, and opening never waits.
 struct FileReadResult {
     enum Status { kCannotOpen, kRead, kNotKorvantiFile, kReadError } status;
     std::string reason;  // the system's reason for kCannotOpen and kReadError

@@ -1,6 +1,7 @@
 // Saving on POSIX systems: open(2) with O_EXCL for the new file, fsync(2),
-// rename(2) over the old one.
+// rename(2) over the old one; in place where the folder refuses that.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +16,129 @@ namespace {
 
 SaveResult Failure(SaveResult::Status status, int error) { return {status, std::strerror(error)}; }
 
-// Ends a failed save: the new file goes, the error of the failed step stays.
-SaveResult Abandon(int fd, const std::string& temp, int error) {
-    if (fd >= 0) {
-        close(fd);
+// The file a name stands for: the name itself, or where its chain of
+// symbolic links ends (relative links count from their own folder). A name
+// that is no link, or that cannot be looked at, stands for itself: the steps
+// after this one report what is wrong with it.
+int FollowLinks(const char* path, std::string& target) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char link[PATH_MAX];
+        const ssize_t length = readlink(target.c_str(), link, sizeof link);
+        if (length < 0) {
+            return 0;
+        }
+        if (static_cast<size_t>(length) == sizeof link) {
+            return ENAMETOOLONG;
+        }
+        const std::string next(link, static_cast<size_t>(length));
+        target = next[0] == '/' ? next : FolderOf(target.c_str()) + next;
     }
-    unlink(temp.c_str());
-    return Failure(SaveResult::kFailed, error);
+    return ELOOP;
+}
+
+// Opens what is at `path` for writing without waiting for anything (a FIFO
+// without a reader fails with ENXIO) and keeps it only if it is a regular
+// file. -1 with errno set otherwise.
+int OpenRegularForWriting(const char* path, struct stat& status) {
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISREG(status.st_mode) ? errno : EINVAL;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Writes all of `bytes` at the descriptor's position.
+int WriteAll(int fd, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return ENOSPC;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The atomic save: a new file beside `target`, flushed, then renamed over
+// it. `folderRefused` tells that the folder would not let the new file be
+// made or take the old one's place.
+SaveResult SaveThroughNewFile(const std::string& target, const std::string& bytes, const struct stat* old,
+                              bool& folderRefused) {
+    folderRefused = false;
+    const std::string folder = FolderOf(target.c_str());
+    std::string temp;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0; ++attempt) {
+        temp = folder + "~kv" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".tmp";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 999)) {
+            folderRefused = true;
+            return Failure(SaveResult::kCannotCreate, errno);
+        }
+    }
+    // Ends a failed save: the new file goes, the error of the failed step stays.
+    const auto abandon = [&](int error) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        unlink(temp.c_str());
+        return Failure(SaveResult::kFailed, error);
+    };
+    // The old file's permissions go over to the new one.
+    if (old != nullptr && fchmod(fd, old->st_mode & 07777) != 0) {
+        return abandon(errno);
+    }
+    if (const int error = WriteAll(fd, bytes)) {
+        return abandon(error);
+    }
+    if (fsync(fd) != 0) {
+        return abandon(errno);
+    }
+    const int closed = close(fd);
+    fd = -1;
+    if (closed != 0) {
+        return abandon(errno);
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        folderRefused = errno == EACCES || errno == EPERM;
+        return abandon(errno);
+    }
+    return {SaveResult::kSaved, {}};
+}
+
+// Writes `bytes` into the old file itself: from its start, then cut to their
+// length. A failure part-way leaves it incomplete.
+SaveResult SaveInPlace(const std::string& target, const std::string& bytes) {
+    struct stat status {};
+    const int fd = OpenRegularForWriting(target.c_str(), status);
+    if (fd < 0) {
+        return Failure(SaveResult::kCannotCreate, errno);
+    }
+    int error = WriteAll(fd, bytes);
+    if (error == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        error = errno;
+    }
+    if (error == 0 && fsync(fd) != 0) {
+        error = errno;
+    }
+    if (close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error == 0 ? SaveResult{SaveResult::kSaved, {}} : Failure(SaveResult::kFailedInPlace, error);
 }
 
 }  // namespace
@@ -32,60 +149,56 @@ std::string FolderOf(const char* path) {
 }
 
 SaveResult SaveFile(const char* path, const std::string& bytes) {
-    // The old file's permissions go over to the new one.
-    bool keepMode = false;
-    mode_t mode = 0;
-    const int existing = open(path, O_WRONLY | O_CLOEXEC);
-    if (existing >= 0) {
-        struct stat status {};
-        if (fstat(existing, &status) == 0) {
-            keepMode = true;
-            mode = status.st_mode & 07777;
+    std::string target;
+    if (const int error = FollowLinks(path, target)) {
+        return Failure(SaveResult::kCannotCreate, error);
+    }
+    // What is there now must be a regular file this user may write.
+    struct stat old {};
+    bool exists = false;
+    if (lstat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            return Failure(SaveResult::kCannotCreate, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+        }
+        const int existing = OpenRegularForWriting(target.c_str(), old);
+        if (existing < 0) {
+            return Failure(SaveResult::kCannotCreate, errno);
         }
         close(existing);
+        exists = true;
     } else if (errno != ENOENT) {
         return Failure(SaveResult::kCannotCreate, errno);
     }
 
-    const std::string folder = FolderOf(path);
-    std::string temp;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0; ++attempt) {
-        temp = folder + "~kv" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".tmp";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 999)) {
-            return Failure(SaveResult::kCannotCreate, errno);
-        }
+    bool folderRefused = false;
+    const SaveResult result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, folderRefused);
+    if (result.status != SaveResult::kSaved && exists && folderRefused) {
+        return SaveInPlace(target, bytes);
     }
-    if (keepMode && fchmod(fd, mode) != 0) {
-        return Abandon(fd, temp, errno);
-    }
+    return result;
+}
 
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Abandon(fd, temp, errno);
-        }
-        if (n == 0) {
-            return Abandon(fd, temp, ENOSPC);
-        }
-        written += static_cast<size_t>(n);
+std::FILE* OpenRegularFileForReading(const char* path, std::string& reason) {
+    // O_NONBLOCK: opening a FIFO waits for no writer. It is cleared again
+    // once the file is known to be a regular one.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
     }
-    if (fsync(fd) != 0) {
-        return Abandon(fd, temp, errno);
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return nullptr;
     }
-    const int closed = close(fd);
-    if (closed != 0) {
-        return Abandon(-1, temp, errno);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        close(fd);
     }
-    if (rename(temp.c_str(), path) != 0) {
-        return Abandon(-1, temp, errno);
-    }
-    return {SaveResult::kSaved, {}};
+    return file;
 }
 
 }  // namespace korvanti

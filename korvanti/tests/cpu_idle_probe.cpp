@@ -2,6 +2,7 @@
 // platform (cpu_idle_probe_posix.cpp, cpu_idle_probe_win32.cpp).
 #include "cpu_idle_probe.h"
 
+#include "kernel_probe.h"
 #include "milli_clock.h"
 #include "optimization_barrier.h"
 
@@ -20,9 +21,11 @@ namespace {
 void DivisionChain(int32_t& x, int32_t& y) {
     OpaqueValue(x);
     OpaqueValue(y);
+    KORVANTI_PROBE(probes::idleProbeSamples.push_back({0, x, y}));
     for (int32_t i = 0; i < idle_probe::kDivisionsPerSample; ++i) {
         x = y / x + 1;
         y = -y;
+        KORVANTI_PROBE(++probes::idleProbeSamples.back().divisions);
     }
     OpaqueValue(x);
     OpaqueValue(y);

@@ -12,6 +12,11 @@ uint32_t RunDhrystone(int32_t runs);
 
 namespace dhrystone {
 
+// The work a run credits: one run per loop. The score counts runs in a
+// double, but the loop's index must pass the count, so the count stays below
+// the largest 32-bit value as every test's does.
+constexpr int32_t kWorkPerLoop = 1;
+
 enum Ident : int32_t { Ident1 = 0, Ident2 = 1, Ident3 = 2, Ident4 = 3, Ident5 = 4 };
 
 using Str30 = char[31];

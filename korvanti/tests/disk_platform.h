@@ -50,10 +50,6 @@ private:
 // The program's one system platform.
 SystemDiskPlatform& TheSystemDiskPlatform();
 
-// The default error display: a message box with the stop icon owned by no
-// window (Windows), or "caption: text (reason)" on stderr (Linux).
-void ShowSystemDiskError(const char* text, const char* caption, const char* reason);
-
 // Drive folders: the test file of a drive letter with a folder lies in that
 // folder. Without one it lies in the drive's current folder on Windows, and
 // in the current folder elsewhere. nullptr or "" removes the letter's folder.

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 
 #include "disk_platform.h"
+#include "interrupt_cleanup.h"
 
 namespace korvanti {
 
@@ -46,13 +46,24 @@ void SystemDiskPlatform::ReleaseBuffer(void* buffer) { std::free(buffer); }
 bool SystemDiskPlatform::CreateTestFile(const char* name) {
     CloseTestFile();
     path_ = TestFilePath(name);
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_DIRECT | O_CLOEXEC, 0666);
+    // Created new first, so that this open knows whether the file is its own:
+    // only then may a refusal remove it. A file already there is replaced
+    // (never through a link of that name), and stays when the open is refused.
+    const int flags = O_RDWR | O_DIRECT | O_CLOEXEC;
+    bool created = true;
+    int fd = open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = open(path_.c_str(), flags | O_TRUNC | O_NOFOLLOW);
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == EINVAL) {
             // The file system refuses O_DIRECT, but it may have created the
-            // file before it said so: no test file is left behind.
-            unlink(path_.c_str());
+            // file before it said so: no file of this open is left behind.
+            if (created) {
+                unlink(path_.c_str());
+            }
             Fail(std::string(std::strerror(error)) + ", this file system refuses unbuffered (O_DIRECT) transfers");
         } else {
             Fail(std::strerror(error));
@@ -60,6 +71,7 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
         return false;
     }
     file_ = fd;
+    RemoveOnInterrupt(path_.c_str(), file_);
     return true;
 }
 
@@ -95,14 +107,9 @@ void SystemDiskPlatform::CloseTestFile() {
     }
 }
 
-void SystemDiskPlatform::DeleteTestFile(const char* name) { unlink(TestFilePath(name).c_str()); }
-
-void ShowSystemDiskError(const char* text, const char* caption, const char* reason) {
-    if (reason != nullptr && *reason != '\0') {
-        std::fprintf(stderr, "%s: %s (%s)\n", caption, text, reason);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-    }
+void SystemDiskPlatform::DeleteTestFile(const char* name) {
+    unlink(TestFilePath(name).c_str());
+    KeepOnInterrupt();
 }
 
 }  // namespace korvanti

@@ -7,22 +7,12 @@
 #include <new>
 
 #include "disk_platform.h"
+#include "interrupt_cleanup.h"
+#include "system_error_text.h"
 
 namespace korvanti {
 
 namespace {
-
-// The system's text for an error code, without its line break.
-std::string SystemMessage(DWORD code) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                        0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
 
 HANDLE FileOf(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
@@ -63,16 +53,17 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
     HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_FLAG_NO_BUFFERING, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        Fail(SystemMessage(GetLastError()));
+        Fail(SystemErrorText(GetLastError()));
         return false;
     }
     file_ = reinterpret_cast<intptr_t>(file);
+    RemoveOnInterrupt(path_.c_str(), file_);
     return true;
 }
 
 int32_t SystemDiskPlatform::Moved(long long moved, int32_t bytes) {
     if (moved < 0) {
-        Fail(SystemMessage(GetLastError()));
+        Fail(SystemErrorText(GetLastError()));
         return 0;
     }
     if (moved < bytes) {
@@ -95,21 +86,21 @@ int32_t SystemDiskPlatform::Read(void* buffer, int32_t bytes) {
 
 void SystemDiskPlatform::Rewind() {
     if (SetFilePointer(FileOf(file_), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        Fail(SystemMessage(GetLastError()));
+        Fail(SystemErrorText(GetLastError()));
     }
 }
 
 void SystemDiskPlatform::CloseTestFile() {
     if (file_ != -1) {
+        RemoveOnInterrupt(path_.c_str(), -1);  // its handle is no longer one to close
         CloseHandle(FileOf(file_));
         file_ = -1;
     }
 }
 
-void SystemDiskPlatform::DeleteTestFile(const char* name) { DeleteFileA(TestFilePath(name).c_str()); }
-
-void ShowSystemDiskError(const char* text, const char* caption, const char*) {
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
+void SystemDiskPlatform::DeleteTestFile(const char* name) {
+    DeleteFileA(TestFilePath(name).c_str());
+    KeepOnInterrupt();
 }
 
 }  // namespace korvanti

@@ -12,7 +12,6 @@ namespace korvanti {
 namespace {
 
 DiskTestPlatform* installedPlatform = nullptr;
-DiskErrorDisplay installedDisplay = nullptr;
 
 // The pass times of one direction, in ms.
 struct PassTimes {
@@ -120,7 +119,8 @@ const disk::Failure* RunPass(DiskTestPlatform& platform, const char* name, void*
 
 }  // namespace
 
-int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results) {
+int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results,
+                        DiskError& error) {
     if (passes < 1) {
         passes = 1;
     }
@@ -149,9 +149,8 @@ int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, 
     RunningProbe busy(platform);
     for (int32_t pass = 0; pass < passes; ++pass) {
         if (const disk::Failure* failure = RunPass(platform, name, buffer.data(), write, read)) {
-            const std::string reason = platform.LastError();
-            (installedDisplay ? installedDisplay : &ShowSystemDiskError)(failure->text, failure->caption,
-                                                                         reason.c_str());
+            error.failure = failure;
+            error.reason = platform.LastError();
             busy.Stop();
             return -1;
         }
@@ -171,20 +170,14 @@ int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, 
     return 0;
 }
 
-int RunDiskThroughput(char drive, int32_t passes, DiskResults& results) {
+int RunDiskThroughput(char drive, int32_t passes, DiskResults& results, DiskError& error) {
     DiskTestPlatform& platform = installedPlatform ? *installedPlatform : TheSystemDiskPlatform();
-    return RunDiskThroughputOn(platform, drive, passes, results);
+    return RunDiskThroughputOn(platform, drive, passes, results, error);
 }
 
 DiskTestPlatform* SetDiskTestPlatform(DiskTestPlatform* platform) {
     DiskTestPlatform* previous = installedPlatform;
     installedPlatform = platform;
-    return previous;
-}
-
-DiskErrorDisplay SetDiskErrorDisplay(DiskErrorDisplay display) {
-    DiskErrorDisplay previous = installedDisplay;
-    installedDisplay = display;
     return previous;
 }
 

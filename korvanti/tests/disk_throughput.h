@@ -73,22 +73,25 @@ public:
     virtual std::string LastError() const = 0;
 };
 
-// Where the test's error messages go: a message box with the stop icon,
-// owned by no window, in the window program; one line on stderr natively.
-// `reason` is the system's own (may be empty); the box does not show it.
-using DiskErrorDisplay = void (*)(const char* text, const char* caption, const char* reason);
+// Why a test failed: the message of its failure, and the system's reason
+// for the console ("" when it has none; the window's box does not show it).
+struct DiskError {
+    const disk::Failure* failure = nullptr;
+    std::string reason;
+};
 
 // Runs the test for `drive` ('C'..'Z') with `passes` passes (at least one)
 // on the program's platform. Returns 0 with all seven results set, or -1
-// after the error message, with cpuUsage 0 and the other results untouched.
-int RunDiskThroughput(char drive, int32_t passes, DiskResults& results);
+// with `error` set, cpuUsage 0 and the other results untouched; whoever ran
+// the test shows the error.
+int RunDiskThroughput(char drive, int32_t passes, DiskResults& results, DiskError& error);
 
 // The same on a given platform.
-int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results);
+int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results,
+                        DiskError& error);
 
-// Seams: replace the platform RunDiskThroughput uses, and where its errors
-// are shown. nullptr restores the system's. Each returns the previous one.
+// Seam: replaces the platform RunDiskThroughput uses; nullptr restores the
+// system's. Returns the previous one.
 DiskTestPlatform* SetDiskTestPlatform(DiskTestPlatform* platform);
-DiskErrorDisplay SetDiskErrorDisplay(DiskErrorDisplay display);
 
 }  // namespace korvanti

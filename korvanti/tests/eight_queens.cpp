@@ -23,7 +23,7 @@ uint32_t RunEightQueens(int32_t passes) {
         PlaceQueen(1);
     }
     const MilliClock end = ReadMilliClock();
-    return IntegerRateScore(WrapMul32(1000, passes), ElapsedMs(begin, end));
+    return IntegerRateScore(WrapMul32(kWorkPerLoop, passes), ElapsedMs(begin, end));
 }
 
 }  // namespace korvanti

@@ -12,6 +12,8 @@ namespace korvanti {
 uint32_t RunEightQueens(int32_t passes);
 
 namespace queens {
+// The work a pass credits in the score's 32-bit arithmetic.
+constexpr int32_t kWorkPerLoop = 1000;
 
 // The board (defined with the search). Columns and rows run from 1 to 8.
 // The flags are volatile: every flag store and test of the search is a real

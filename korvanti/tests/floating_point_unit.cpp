@@ -86,7 +86,7 @@ uint32_t RunFloatingPointUnit(int32_t passes) {
 
     KeepValues(X, W, Z, Y, V);
     fpu::lastState = {X, W, Z, Y, V};
-    return IntegerRateScore(WrapMul32(44, passes), ElapsedMs(begin, end));
+    return IntegerRateScore(WrapMul32(fpu::kWorkPerLoop, passes), ElapsedMs(begin, end));
 }
 
 }  // namespace korvanti

@@ -15,6 +15,8 @@ namespace korvanti {
 uint32_t RunFloatingPointUnit(int32_t passes);
 
 namespace fpu {
+// The operations a pass credits in the score's 32-bit arithmetic.
+constexpr int32_t kWorkPerLoop = 44;
 
 // The pseudo-random generator's state: 1 at program start, shared by all
 // calls and never reseeded.

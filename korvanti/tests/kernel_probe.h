@@ -62,6 +62,14 @@ struct FpuPassTrace {
 };
 extern std::vector<FpuPassTrace> fpuPasses;
 
+// CPU idle probe: per sample, the divisions of its chain and the x and y it
+// starts from.
+struct IdleProbeSample {
+    int64_t divisions;
+    int32_t xAtStart, yAtStart;
+};
+extern std::vector<IdleProbeSample> idleProbeSamples;
+
 void Reset();
 
 }  // namespace korvanti::probes

@@ -8,6 +8,7 @@ WhetstoneModuleResult whetstoneResults[12];
 QueensCounts queens;
 CrunchTrace crunch;
 std::vector<FpuPassTrace> fpuPasses;
+std::vector<IdleProbeSample> idleProbeSamples;
 
 void QueenPlaced(int32_t column, const int32_t* queenRow) {
     if (column == 8) {
@@ -30,6 +31,7 @@ void Reset() {
     queens = QueensCounts{};
     crunch = CrunchTrace{};
     fpuPasses.clear();
+    idleProbeSamples.clear();
 }
 
 }  // namespace korvanti::probes

@@ -1,4 +1,4 @@
-// The matrix product of the Matrix operations test, timing and score.
+// The matrix product of the matrix operations test, timing and score.
 #include "matrix_operations.h"
 
 #include "kernel_score.h"

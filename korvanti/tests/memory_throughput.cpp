@@ -1,4 +1,4 @@
-// The block fills of the Memory throughput test, timing and score.
+// The block fills of the memory throughput test, timing and score.
 #include "memory_throughput.h"
 
 #include "kernel_score.h"
@@ -8,7 +8,7 @@
 namespace korvanti {
 
 double memory::AmountKilobytes(int32_t passes) {
-    const int32_t bytes = WrapMul32(passes, 8331264);
+    const int32_t bytes = WrapMul32(passes, kWorkPerLoop);
     const int32_t amount = WrapMul32(bytes / 1024, 4);
     return static_cast<double>(static_cast<uint32_t>(amount));
 }

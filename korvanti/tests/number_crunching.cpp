@@ -96,7 +96,7 @@ uint32_t RunNumberCrunching(int32_t passes) {
 
     KeepValues(W, V, a, k, p, d1, d2, d3, d4);
     crunch::lastState = {W, V, a, k, p, d1, d2, d3, d4};
-    return IntegerRateScore(WrapMul32(94, passes), ElapsedMs(begin, end));
+    return IntegerRateScore(WrapMul32(crunch::kWorkPerLoop, passes), ElapsedMs(begin, end));
 }
 
 }  // namespace korvanti

@@ -12,6 +12,8 @@ namespace korvanti {
 uint32_t RunNumberCrunching(int32_t passes);
 
 namespace crunch {
+// The operations a pass credits in the score's 32-bit arithmetic.
+constexpr int32_t kWorkPerLoop = 94;
 
 // The state carried from pass to pass.
 struct State {

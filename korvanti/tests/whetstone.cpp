@@ -28,7 +28,7 @@ uint32_t RunWhetstone(int32_t loops) {
     N4 = WrapMul32(345, loops);
     N6 = WrapMul32(210, loops);
     N7 = WrapMul32(32, loops);
-    N8 = WrapMul32(899, loops);
+    N8 = WrapMul32(kWorkPerLoop, loops);
     N9 = WrapMul32(616, loops);
     N10 = 0;
     N11 = WrapMul32(93, loops);

@@ -13,6 +13,9 @@ namespace korvanti {
 uint32_t RunWhetstone(int32_t loops);
 
 namespace whetstone {
+// The work a loop unit credits in the score's 32-bit arithmetic: the 899
+// steps of module 8.
+constexpr int32_t kWorkPerLoop = 899;
 
 // The program-wide variables of the benchmark (defined with the procedures).
 // They keep their last values after a call; E1 is used from index 1 to 4.

@@ -25,6 +25,15 @@ std::string systemReason(long error) {
     return reason;
 }
 
+// A message box, with the keys typed before it appeared dropped: an Enter
+// pressed twice on OK must not close the restart message unseen.
+int showMessage(HWND owner, const char* text, UINT style) {
+    MSG key;
+    while (PeekMessageA(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    return MessageBoxA(owner, text, kProgramTitle, style);
+}
+
 // Sizes and centres the main window around the dialog that is opening.
 void placeAroundDialog(HWND dialog) {
     RECT frame;
@@ -54,10 +63,10 @@ void leaveSetting(HWND dialog, LevelExit exit) {
     const LevelOutcome outcome = leaveLevelDialog(*levelState.registry, levelState.iconLevel, ticked, exit);
     if (outcome.result == LevelResult::kChanged) {
         LoadStringA(levelState.instance, QL_IDS_RESTART, levelState.text, kTextBufferSize);
-        MessageBoxA(dialog, levelState.text, kProgramTitle, MB_OK);
+        showMessage(dialog, levelState.text, MB_OK);
     } else if (outcome.result == LevelResult::kWriteFailed) {
         const std::string message = writeFailedMessage(outcome.error, systemReason(outcome.error));
-        MessageBoxA(dialog, message.c_str(), kProgramTitle, MB_OK | MB_ICONERROR);
+        showMessage(dialog, message.c_str(), MB_OK | MB_ICONERROR);
     }
 }
 
@@ -176,7 +185,7 @@ bool createLevelWindows(int dialogId, int showCommand) {
 bool startQulevel(HINSTANCE instance, int showCommand) {
     if (!versionSupported(GetVersion())) {
         MessageBeep(MB_ICONHAND);
-        MessageBoxA(nullptr, kNeedsNewerSystem, kProgramTitle, MB_OK | MB_ICONERROR);
+        showMessage(nullptr, kNeedsNewerSystem, MB_OK | MB_ICONERROR);
         return false;
     }
     if (HWND running = FindWindowA(kWindowClass, nullptr)) {

@@ -1,5 +1,6 @@
 # Opens the release zip and checks what it holds: exactly the programs, the
-# README with its pictures and the text on the programs, in one top folder;
+# read-me for users and the pictures, in one top folder; the read-me in CR LF
+# lines, naming every program, with no build steps and no path outside the zip;
 # each program a 32-bit PE of the right subsystem that imports nothing
 # beyond the DLLs every Windows has; the installer with its package inside.
 # cmake -DZIP=file.zip -DTOP=folder -DWORK=dir -DOBJDUMP=objdump -DSOURCE_DIR=dir
@@ -32,7 +33,7 @@ endif()
 
 # ---- what it holds ----
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK} ${WORK}/*)
-set(expected ${TOP}/README.md ${TOP}/PROGRAMS.txt)
+set(expected ${TOP}/README.txt)
 file(GLOB pictures RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/docs/*.png)
 foreach(picture IN LISTS pictures)
   list(APPEND expected ${TOP}/${picture})
@@ -50,7 +51,7 @@ if(NOT found STREQUAL expected)
 endif()
 
 # Byte by byte (file(READ) of text drops the CRs): every LF after a CR.
-file(READ ${WORK}/${TOP}/PROGRAMS.txt hex HEX)
+file(READ ${WORK}/${TOP}/README.txt hex HEX)
 string(REGEX MATCHALL ".." bytes "${hex}")
 set(previous "")
 set(line_ends 0)
@@ -58,15 +59,41 @@ foreach(byte IN LISTS bytes)
   if(byte STREQUAL "0a")
     math(EXPR line_ends "${line_ends} + 1")
     if(NOT previous STREQUAL "0d")
-      fail("PROGRAMS.txt has a line end without CR")
+      fail("README.txt has a line end without CR")
       break()
     endif()
   endif()
   set(previous ${byte})
 endforeach()
 if(line_ends LESS 10)
-  fail("PROGRAMS.txt has only ${line_ends} lines")
+  fail("README.txt has only ${line_ends} lines")
 endif()
+
+# What it says: every program and how to start it; nothing about building,
+# and every picture it names is in the zip.
+file(READ ${WORK}/${TOP}/README.txt readme)
+foreach(entry IN LISTS programs)
+  string(REGEX REPLACE "=.*" "" program ${entry})
+  if(NOT readme MATCHES "\n${program}\n")
+    fail("README.txt has no paragraph on ${program}")
+  endif()
+endforeach()
+if(NOT readme MATCHES "double click" OR NOT readme MATCHES "command prompt")
+  fail("README.txt does not say how the programs are started")
+endif()
+foreach(word cmake ctest build/ tools/ .sh apt-get README.md "git ")
+  string(FIND "${readme}" "${word}" at)
+  if(NOT at EQUAL -1)
+    fail("README.txt speaks of building: ${word}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "docs\\\\[A-Za-z0-9_.-]+" named "${readme}")
+foreach(path IN LISTS named)
+  string(REPLACE "\\" "/" path "${path}")
+  if(NOT EXISTS ${WORK}/${TOP}/${path})
+    fail("README.txt names ${path}, which is not in the zip")
+  endif()
+endforeach()
 
 # ---- each program ----
 # A little-endian number of `size` bytes at `offset` of a file.

@@ -13,6 +13,7 @@
 #include "installer_ports_win32.h"
 #include "member_stream_decoder.h"
 #include "platform_package_files.h"
+#include "resource_package_win32.h"
 
 namespace {
 

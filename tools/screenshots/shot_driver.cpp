@@ -23,7 +23,7 @@
 #include "main_commands.h"
 #include "resource_ids.h"
 #include "result_file.h"
-#include "run_driver.h"
+#include "test_catalogue.h"
 #include "save_file.h"
 
 namespace {
@@ -69,7 +69,7 @@ int Describe(HWND main) {
     if (HWND about = FindWindowA("#32770", "About")) {
         SendMessageA(about, WM_COMMAND, IDOK, 0);
     }
-    PostMessageA(main, WM_COMMAND, MAKEWPARAM(korvanti::kCmdEnterDescription, 0), 0);  // modal
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(KV_CMD_ENTER_DESCRIPTION, 0), 0);  // modal
     HWND dialog = WaitForWindow("#32770", kDescriptionTitle);
     if (dialog == nullptr) {
         return PrintFrame(nullptr);
@@ -142,7 +142,7 @@ int Compare(HWND main, const char* path) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return 1;
     }
-    PostMessageA(main, WM_COMMAND, MAKEWPARAM(korvanti::kCmdCompare, 0), 0);
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(KV_CMD_COMPARE, 0), 0);
     HWND chooser = WaitForWindow("#32770", "Korvanti compare file...", 120);
     // The dialog is found as soon as it exists; its boxes come a moment later.
     HWND name = nullptr;
@@ -178,15 +178,14 @@ int main(int argc, char** argv) {
         return PrintFrame(main);
     }
     if (std::strcmp(what, "run") == 0) {
-        const korvanti::RunTable& table = korvanti::ProgramRunTable();
-        for (size_t i = 0; i < table.rowCount; ++i) {
-            Command(main, korvanti::CommandOfTestFlag(table.rows[i].flag));
+        for (size_t i = 0; i < korvanti::kTestCount; ++i) {
+            Command(main, korvanti::kTestCatalogue[i].menuId);
         }
-        Command(main, korvanti::kCmdRunCheckedTests);  // returns when the run is over
+        Command(main, KV_CMD_RUN_CHECKED_TESTS);  // returns when the run is over
         return PrintFrame(main);
     }
     if (std::strcmp(what, "about") == 0) {
-        PostMessageA(main, WM_COMMAND, MAKEWPARAM(korvanti::kCmdAbout, 0), 0);  // modal: do not wait on it
+        PostMessageA(main, WM_COMMAND, MAKEWPARAM(KV_CMD_ABOUT, 0), 0);  // modal: do not wait on it
         return PrintFrame(WaitForWindow("#32770", "About"));
     }
     if (std::strcmp(what, "drive") == 0) {
@@ -195,7 +194,7 @@ int main(int argc, char** argv) {
         }
         SetWindowPos(main, HWND_TOP, 20, 20, 600, 340, SWP_SHOWWINDOW);
         Command(main, korvanti::CommandOfDrive('C'));
-        Command(main, korvanti::kCmdRunCheckedTests);  // the disk test alone takes some 15 s
+        Command(main, KV_CMD_RUN_CHECKED_TESTS);  // the disk test alone takes some 15 s
         return PrintFrame(main);
     }
     if (std::strcmp(what, "describe") == 0) {
@@ -207,7 +206,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "view") == 0) {
         // Room for both columns and the drive block.
         SetWindowPos(main, HWND_TOP, 20, 20, 700, 340, SWP_SHOWWINDOW);
-        Command(main, korvanti::kCmdShowDescription);
+        Command(main, KV_CMD_SHOW_DESCRIPTION);
         return PrintFrame(main);
     }
     if (std::strcmp(what, "close") == 0) {

@@ -13,15 +13,26 @@ public:
     // as zero bits. The window carries over from the previous member.
     bool decodeMember(const uint8_t* input, uint32_t inputSize, uint8_t* output, uint32_t outputSize);
 
+    // The numbers of the stream format.
     static constexpr uint32_t kWindowSize = 8192;
     static constexpr uint32_t kWindowMask = kWindowSize - 1;
-    static constexpr uint32_t kSymbolCount = 510;   // 256 literals + 254 match lengths
-    static constexpr uint32_t kLengthCodeCount = 19;
-    static constexpr uint32_t kDistanceCount = 14;
+    static constexpr uint32_t kLiteralCount = 256;        // symbols 0..255 are literal bytes
+    static constexpr uint32_t kMinMatch = 3;              // symbol 256 is a match of 3 bytes
+    static constexpr uint32_t kSymbolCount = 510;         // 256 literals + 254 match lengths (3..256)
+    static constexpr uint32_t kLengthCodeCount = 19;      // the code that sends the symbols' code lengths
+    static constexpr uint32_t kDistanceCount = 14;        // distance classes
     static constexpr uint32_t kNodeCount = 2 * kSymbolCount - 1;
-    static constexpr uint32_t kSymbolTableBits = 12;
-    static constexpr uint32_t kAuxTableBits = 8;
-    static constexpr uint32_t kMaxCodeLength = 16;
+    static constexpr uint32_t kLookAheadBits = 16;        // the bit buffer: the next 16 bits of the stream
+    static constexpr uint32_t kMaxCodeLength = 16;        // a code fills at most the whole look-ahead
+    static constexpr uint32_t kSymbolTableBits = 12;      // literal/length codes resolved by one lookup
+    static constexpr uint32_t kAuxTableBits = 8;          // length-code and distance codes resolved by one lookup
+    // Block header fields, in the order they are sent.
+    static constexpr uint32_t kBlockSizeBits = 16;        // literal/length symbols in the block
+    static constexpr uint32_t kLengthCodeCountBits = 5;   // how many length-code lengths follow
+    static constexpr uint32_t kLengthCodeZeroRunAfter = 3;  // a 2-bit zero run follows the third length
+    static constexpr uint32_t kZeroRunBits = 2;
+    static constexpr uint32_t kSymbolCountBits = 9;       // how many literal/length lengths follow
+    static constexpr uint32_t kDistanceCountBits = 4;     // how many distance lengths follow
 
 private:
     void startMember(const uint8_t* input, uint32_t inputSize);

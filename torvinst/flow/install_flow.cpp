@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "install_folder.h"
+
 namespace torvinst {
 
 const InstallMessage kTempFileFailed = {
@@ -93,6 +95,17 @@ void cancelInstall(InstallState& state) {
 
 void InstallFlow::runInstall(ExtractionProgress* progress) {
     state_.progressBytes = 0;
+    // Before anything is written, the folder becomes absolute against the
+    // folder the installer started in (still the current one): the shortcut
+    // step moves the current folder before the read-me command runs. A folder
+    // that would not fit cannot hold a member either.
+    char startFolder[kPathSize];
+    if (!ports_.files.currentDirectory(startFolder, sizeof startFolder) ||
+        !makeFolderAbsolute(startFolder, state_.targetFolder)) {
+        ports_.prompts.show(kDecompressFailed);
+        state_.skipReadmeOffer = true;
+        return;
+    }
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
     state_.packageSize = extractor.writePackageToTemp(ports_.package);
     if (state_.packageSize == 0) {

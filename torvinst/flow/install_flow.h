@@ -92,9 +92,10 @@ class InstallFlow {
 public:
     InstallFlow(InstallState& state, InstallPorts ports) : state_(state), ports_(ports) {}
 
-    // Writes the package out, extracts it (`progress` is told after every
-    // member), deletes the temporary file and makes the shortcuts, showing
-    // the message of the first failure.
+    // Makes the install folder absolute against the current folder, writes
+    // the package out, extracts it (`progress` is told after every member),
+    // deletes the temporary file and makes the shortcuts, showing the message
+    // of the first failure.
     void runInstall(ExtractionProgress* progress);
 
     // Start-menu shortcuts to the program, the read-me and the template, and

@@ -16,9 +16,11 @@ bool readExact(PackageFiles& files, FileHandle file, void* buffer, uint32_t coun
     return true;
 }
 
-bool writeWhole(PackageFiles& files, const char* fileName, const void* block, uint32_t size) {
-    if (fileName == nullptr || fileName[0] == '\0' || block == nullptr || size == 0) return false;
-    const FileHandle file = files.createForWriting(fileName);
+namespace {
+
+// Writes `size` bytes of `block` to the file just made (its position is 0)
+// under a lock of the range, and closes it.
+bool writeAndClose(PackageFiles& files, FileHandle file, const void* block, uint32_t size) {
     if (!file.valid()) return false;
     // The new file's position is 0: the range written is [0, size).
     const bool locked = files.lockRange(file, 0, size);
@@ -40,6 +42,13 @@ bool writeWhole(PackageFiles& files, const char* fileName, const void* block, ui
     return ok;
 }
 
+}  // namespace
+
+bool writeWhole(PackageFiles& files, const char* fileName, const void* block, uint32_t size) {
+    if (fileName == nullptr || fileName[0] == '\0' || block == nullptr || size == 0) return false;
+    return writeAndClose(files, files.createForWriting(fileName), block, size);
+}
+
 uint32_t PackageExtractor::writePackageToTemp(PackageSource& source) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
@@ -48,7 +57,11 @@ uint32_t PackageExtractor::writePackageToTemp(PackageSource& source) {
     if (block != nullptr) std::memcpy(block, bytes, size);
     source.release();
     if (block == nullptr) return 0;
-    const bool written = writeWhole(files_, kTempFileName, block, size);
+    // The temporary file is made new each time: whatever has its name, a
+    // link included, is removed first (a link, not what it leads to), and
+    // the creation is exclusive, so nothing is written through an old name.
+    files_.deleteFile(kTempFileName);
+    const bool written = writeAndClose(files_, files_.createNew(kTempFileName), block, size);
     files_.releaseBlock(block);
     return written ? size : 0;
 }
@@ -94,88 +107,112 @@ bool PackageExtractor::makeFolders(const char* fullPath, size_t insideFrom) {
     return files_.setCurrentDirectory(saved);
 }
 
+namespace {
+
+// A block of the file layer's memory, given back when it goes out of scope.
+// Zero-sized requests get one byte: a member may have no data.
+class Block {
+public:
+    Block(PackageFiles& files, uint32_t size) : files_(files), data_(files.obtainBlock(size > 0 ? size : 1)) {}
+    ~Block() {
+        if (data_ != nullptr) files_.releaseBlock(data_);
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    uint8_t* data() const { return static_cast<uint8_t*>(data_); }
+
+private:
+    PackageFiles& files_;
+    void* data_;
+};
+
+// A file of the file layer, closed when it goes out of scope.
+class OpenFile {
+public:
+    OpenFile(PackageFiles& files, FileHandle file) : files_(files), file_(file) {}
+    ~OpenFile() { files_.close(file_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    FileHandle handle() const { return file_; }
+
+private:
+    PackageFiles& files_;
+    FileHandle file_;
+};
+
+}  // namespace
+
+size_t PackageExtractor::folderPrefixLength() const {
+    const size_t length = std::strlen(state_.targetFolder);
+    return state_.targetFolder[length - 1] == '\\' ? length : length + 1;
+}
+
+bool PackageExtractor::readRecord(FileHandle package, uint32_t offset, uint64_t packageSize, MemberRecord& record) {
+    uint8_t fixed[kMemberFixedSize];
+    if (!files_.seek(package, offset) || !readExact(files_, package, fixed, sizeof fixed)) return false;
+    MemberHeader& header = record.header;
+    if (!parseMemberHeader(fixed, header)) return false;
+
+    // The name must fit its buffer, end in its only NUL and stay inside the
+    // install folder.
+    if (header.headerSize <= kMemberFixedSize) return false;
+    record.nameSize = header.headerSize - kMemberFixedSize;
+    if (record.nameSize > kMemberNameMax) return false;
+    if (!readExact(files_, package, record.name, record.nameSize)) return false;
+    if (!isWellFormedName(record.name, record.nameSize) || !isSafeMemberName(record.name)) return false;
+
+    // Data that run past the end of the package cannot be read whole; a
+    // stored member cannot hold more data than its file.
+    record.next = static_cast<uint64_t>(offset) + header.headerSize + header.packedSize;
+    if (record.next > packageSize || record.next > UINT32_MAX) return false;
+    if (header.method != kMethodCompressed && header.packedSize > header.unpackedSize) return false;
+
+    // Install folder (with its backslash) plus name must fit a path.
+    return folderPrefixLength() + record.nameSize <= kPathSize;
+}
+
+bool PackageExtractor::unpackMember(FileHandle package, const MemberRecord& record, uint8_t* unpacked) {
+    const MemberHeader& header = record.header;
+    // A compressed member may have no data at all: its stream reads as zero bits.
+    Block packed(files_, header.packedSize);
+    if (packed.data() == nullptr || !readExact(files_, package, packed.data(), header.packedSize)) return false;
+    if (header.method != kMethodCompressed) {
+        // The unpacked block is zero-filled: a short stored member ends in zero bytes.
+        std::memcpy(unpacked, packed.data(), header.packedSize);
+        return true;
+    }
+    return decoder_ != nullptr && decoder_->decodeMember(packed.data(), header.packedSize, unpacked, header.unpackedSize);
+}
+
+bool PackageExtractor::writeMember(const MemberRecord& record, const uint8_t* unpacked) {
+    // The install folder gets its backslash once, when the first member is
+    // ready; the member's path is made under it.
+    const size_t folderLength = folderPrefixLength();
+    state_.targetFolder[folderLength - 1] = '\\';
+    state_.targetFolder[folderLength] = '\0';
+    char fullPath[kPathSize];
+    std::memcpy(fullPath, state_.targetFolder, folderLength);
+    std::memcpy(fullPath + folderLength, record.name, record.nameSize);
+    if (!makeFolders(fullPath, folderLength)) return false;
+    std::memcpy(state_.currentMemberName, record.name, record.nameSize);
+    // An empty member comes this far: writeWhole refuses a size of 0.
+    return writeWhole(files_, fullPath, unpacked, record.header.unpackedSize);
+}
+
 int64_t PackageExtractor::extractMember(uint32_t offset) {
     if (state_.tempFileName[0] == '\0' || state_.targetFolder[0] == '\0') return 0;
-    const FileHandle file = files_.openForReading(state_.tempFileName);
-    if (!file.valid()) return 0;
+    OpenFile package(files_, files_.openForReading(state_.tempFileName));
+    if (!package.handle().valid()) return 0;
+    uint64_t packageSize = 0;
+    if (!files_.fileSize(package.handle(), packageSize)) return 0;
+    if (packageSize < static_cast<uint64_t>(offset) + kMemberFixedSize) return -1;
 
-    uint64_t fileSize = 0;
-    if (!files_.fileSize(file, fileSize)) {
-        files_.close(file);
-        return 0;
-    }
-    if (fileSize < static_cast<uint64_t>(offset) + kMemberFixedSize) {
-        files_.close(file);
-        return -1;
-    }
-
-    void* packed = nullptr;
-    void* unpacked = nullptr;
-    int64_t result = 0;
-    do {
-        uint8_t fixed[kMemberFixedSize];
-        MemberHeader header;
-        if (!files_.seek(file, offset) || !readExact(files_, file, fixed, sizeof fixed)) break;
-        if (!parseMemberHeader(fixed, header)) break;
-
-        // The name must fit its buffer and end in its only NUL.
-        if (header.headerSize <= kMemberFixedSize) break;
-        const uint32_t nameSize = header.headerSize - kMemberFixedSize;
-        if (nameSize > kMemberNameMax) break;
-        char name[kMemberNameMax];
-        if (!readExact(files_, file, name, nameSize)) break;
-        if (!isWellFormedName(name, nameSize)) break;
-        // A name that leaves the install folder is refused.
-        if (!isSafeMemberName(name)) break;
-
-        const uint64_t dataStart = static_cast<uint64_t>(offset) + header.headerSize;
-        const uint64_t next = dataStart + header.packedSize;
-        // Data that run past the end of the file cannot be read whole; a stored
-        // member cannot hold more data than its file.
-        if (next > fileSize || next > UINT32_MAX) break;
-        if (header.method != kMethodCompressed && header.packedSize > header.unpackedSize) break;
-
-        // Install folder (with the backslash it gets below) plus name must fit 260 bytes.
-        size_t folderLength = std::strlen(state_.targetFolder);
-        const bool appendBackslash = state_.targetFolder[folderLength - 1] != '\\';
-        if (folderLength + (appendBackslash ? 1 : 0) + nameSize > kPathSize) break;
-
-        // A compressed member may have no data at all (its stream reads as zero
-        // bits). An empty member goes through every step until its file is
-        // written, which refuses a size of 0.
-        packed = files_.obtainBlock(header.packedSize > 0 ? header.packedSize : 1);
-        unpacked = files_.obtainBlock(header.unpackedSize > 0 ? header.unpackedSize : 1);
-        if (packed == nullptr || unpacked == nullptr) break;
-        if (!readExact(files_, file, packed, header.packedSize)) break;
-
-        if (header.method == kMethodCompressed) {
-            if (decoder_ == nullptr ||
-                !decoder_->decodeMember(static_cast<const uint8_t*>(packed), header.packedSize,
-                                        static_cast<uint8_t*>(unpacked), header.unpackedSize))
-                break;
-        } else {
-            std::memcpy(unpacked, packed, header.packedSize);
-        }
-
-        // The member is ready: the install folder gets its backslash, and the
-        // member's path is made under it.
-        if (appendBackslash) {
-            state_.targetFolder[folderLength++] = '\\';
-            state_.targetFolder[folderLength] = '\0';
-        }
-        char fullPath[kPathSize];
-        std::memcpy(fullPath, state_.targetFolder, folderLength);
-        std::memcpy(fullPath + folderLength, name, nameSize);
-        if (!makeFolders(fullPath, folderLength)) break;
-        std::memcpy(state_.currentMemberName, name, nameSize);
-        if (!writeWhole(files_, fullPath, unpacked, header.unpackedSize)) break;
-        result = static_cast<int64_t>(next);
-    } while (false);
-
-    if (packed != nullptr) files_.releaseBlock(packed);
-    if (unpacked != nullptr) files_.releaseBlock(unpacked);
-    files_.close(file);
-    return result;
+    MemberRecord record;
+    if (!readRecord(package.handle(), offset, packageSize, record)) return 0;
+    Block unpacked(files_, record.header.unpackedSize);
+    if (unpacked.data() == nullptr || !unpackMember(package.handle(), record, unpacked.data())) return 0;
+    if (!writeMember(record, unpacked.data())) return 0;
+    return static_cast<int64_t>(record.next);
 }
 
 }  // namespace torvinst

@@ -48,6 +48,23 @@ public:
     int64_t extractMember(uint32_t offset);
 
 private:
+    // One record of the package: its header, its name and where the next begins.
+    struct MemberRecord {
+        MemberHeader header;
+        char name[kMemberNameMax];
+        uint32_t nameSize;  // with the NUL
+        uint64_t next;
+    };
+
+    // The install folder's length with the backslash it has or gets.
+    size_t folderPrefixLength() const;
+    // Reads the header and name of the record at `offset` and checks them
+    // against the package's size and the install folder.
+    bool readRecord(FileHandle package, uint32_t offset, uint64_t packageSize, MemberRecord& record);
+    // Reads the member's data and decodes or copies them into `unpacked`.
+    bool unpackMember(FileHandle package, const MemberRecord& record, uint8_t* unpacked);
+    // Writes the unpacked member under the install folder, making its folders.
+    bool writeMember(const MemberRecord& record, const uint8_t* unpacked);
     bool makeFolders(const char* fullPath, size_t insideFrom);
 
     InstallState& state_;

@@ -1,4 +1,6 @@
-#include "package_files_posix.h"
+// The package's file layer on POSIX systems, for the host tools and the native
+// tests.
+#include "platform_package_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,22 +34,46 @@ bool setLock(FileHandle file, short type, uint32_t offset, uint32_t size) {
 
 }  // namespace
 
-FileHandle PosixPackageFiles::openForReading(const char* name) {
+FileHandle PlatformPackageFiles::openForReading(const char* name) {
     FileHandle file;
     file.value = ::open(hostPath(name).c_str(), O_RDONLY | O_CLOEXEC);
     return file;
 }
 
-FileHandle PosixPackageFiles::createForWriting(const char* name) {
-    // O_NOFOLLOW refuses a symbolic link of that name; O_NONBLOCK keeps a FIFO
-    // from blocking the open. Only a plain file with no other name is then
-    // emptied and written.
+FileHandle PlatformPackageFiles::createNew(const char* name) {
+    // O_CREAT with O_EXCL never follows a link: any entry of that name fails it.
     FileHandle file;
-    const int f = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    file.value = ::open(hostPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return file;
+}
+
+FileHandle PlatformPackageFiles::createForWriting(const char* name) {
+    FileHandle created = createNew(name);
+    if (created.valid() || errno != EEXIST) return created;
+
+    const std::string path = hostPath(name);
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) != 0) return FileHandle{};
+    struct stat target;
+    const bool leadsToFolder = S_ISLNK(entry.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    if ((S_ISLNK(entry.st_mode) && !leadsToFolder) || (S_ISREG(entry.st_mode) && entry.st_nlink > 1)) {
+        // The name goes and a new file takes its place: the link's target, or
+        // the file behind the other names, is not touched. Should the name be
+        // taken again in between, the exclusive creation fails.
+        if (::unlink(path.c_str()) != 0) return FileHandle{};
+        return createNew(name);
+    }
+    if (!S_ISREG(entry.st_mode)) return FileHandle{};
+
+    // A plain file with this name alone is emptied. O_NOFOLLOW and the checks
+    // on the open file keep it so should the name change in between;
+    // O_NONBLOCK keeps a FIFO put there from blocking the open.
+    FileHandle file;
+    const int f = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f < 0) return file;
     struct stat st;
-    if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ftruncate(f, 0) != 0 ||
-        fcntl(f, F_SETFL, 0) != 0) {
+    if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_ino != entry.st_ino ||
+        st.st_dev != entry.st_dev || ftruncate(f, 0) != 0 || fcntl(f, F_SETFL, 0) != 0) {
         ::close(f);
         return file;
     }
@@ -55,22 +81,22 @@ FileHandle PosixPackageFiles::createForWriting(const char* name) {
     return file;
 }
 
-void PosixPackageFiles::close(FileHandle file) {
+void PlatformPackageFiles::close(FileHandle file) {
     if (file.valid()) ::close(fd(file));
 }
 
-bool PosixPackageFiles::fileSize(FileHandle file, uint64_t& size) {
+bool PlatformPackageFiles::fileSize(FileHandle file, uint64_t& size) {
     struct stat st;
     if (fstat(fd(file), &st) != 0 || st.st_size < 0) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
 }
 
-bool PosixPackageFiles::seek(FileHandle file, uint32_t offset) {
+bool PlatformPackageFiles::seek(FileHandle file, uint32_t offset) {
     return lseek(fd(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-bool PosixPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
+bool PlatformPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
     // One request, completed across short reads as the platform's file read does.
     done = 0;
     while (done < count) {
@@ -83,7 +109,7 @@ bool PosixPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint
     return true;
 }
 
-bool PosixPackageFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
+bool PlatformPackageFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
     done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd(file), static_cast<const char*>(buffer) + done, count - done);
@@ -94,35 +120,35 @@ bool PosixPackageFiles::write(FileHandle file, const void* buffer, uint32_t coun
     return true;
 }
 
-bool PosixPackageFiles::lockRange(FileHandle file, uint32_t offset, uint32_t size) {
+bool PlatformPackageFiles::lockRange(FileHandle file, uint32_t offset, uint32_t size) {
     return setLock(file, F_WRLCK, offset, size);
 }
 
-bool PosixPackageFiles::unlockRange(FileHandle file, uint32_t offset, uint32_t size) {
+bool PlatformPackageFiles::unlockRange(FileHandle file, uint32_t offset, uint32_t size) {
     return setLock(file, F_UNLCK, offset, size);
 }
 
-bool PosixPackageFiles::deleteFile(const char* name) { return ::unlink(hostPath(name).c_str()) == 0; }
+bool PlatformPackageFiles::deleteFile(const char* name) { return ::unlink(hostPath(name).c_str()) == 0; }
 
-bool PosixPackageFiles::currentDirectory(char* buffer, uint32_t size) {
+bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
     return getcwd(buffer, size) != nullptr;
 }
 
-bool PosixPackageFiles::setCurrentDirectory(const char* path) { return chdir(hostPath(path).c_str()) == 0; }
+bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return chdir(hostPath(path).c_str()) == 0; }
 
-bool PosixPackageFiles::createDirectory(const char* path) {
+bool PlatformPackageFiles::createDirectory(const char* path) {
     return mkdir(hostPath(path).c_str(), 0755) == 0;
 }
 
-bool PosixPackageFiles::isLink(const char* path) {
+bool PlatformPackageFiles::isLink(const char* path) {
     std::string p = hostPath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-void* PosixPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }
+void* PlatformPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }
 
-void PosixPackageFiles::releaseBlock(void* block) { std::free(block); }
+void PlatformPackageFiles::releaseBlock(void* block) { std::free(block); }
 
 }  // namespace torvinst

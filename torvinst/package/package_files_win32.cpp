@@ -1,4 +1,5 @@
-#include "package_files_win32.h"
+// The package's file layer on Windows, for the installer.
+#include "platform_package_files.h"
 
 #include <windows.h>
 
@@ -16,78 +17,102 @@ FileHandle wrap(HANDLE h) {
 
 }  // namespace
 
-FileHandle Win32PackageFiles::openForReading(const char* name) {
+FileHandle PlatformPackageFiles::openForReading(const char* name) {
     return wrap(CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-FileHandle Win32PackageFiles::createForWriting(const char* name) {
-    // Opened without following a reparse point (symbolic link or junction) of
-    // that name and without emptying it; only a plain file with no other name
-    // is then emptied and written.
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+FileHandle PlatformPackageFiles::createNew(const char* name) {
+    // CREATE_NEW fails on any entry of that name; FILE_FLAG_OPEN_REPARSE_POINT
+    // keeps a link from being followed.
+    return wrap(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+FileHandle PlatformPackageFiles::createForWriting(const char* name) {
+    const FileHandle created = createNew(name);
+    if (created.valid()) return created;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return created;
+
+    // The entry is opened as it stands, a link itself and not what it leads
+    // to, and without emptying it, so that it can be looked at first.
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return wrap(h);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-        info.nNumberOfLinks != 1 || !SetEndOfFile(h)) {
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // A folder, or a link or junction to one.
         CloseHandle(h);
         return wrap(INVALID_HANDLE_VALUE);
     }
-    return wrap(h);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks == 1) {
+        // A plain file with this name alone is emptied.
+        if (!SetEndOfFile(h)) {
+            CloseHandle(h);
+            return wrap(INVALID_HANDLE_VALUE);
+        }
+        return wrap(h);
+    }
+    // A link to a file, or a file with further names: the name goes and a
+    // new file takes its place; the link's target, or the file behind the
+    // other names, is not touched. Should the name be taken again in
+    // between, the exclusive creation fails.
+    CloseHandle(h);
+    if (!DeleteFileA(name)) return wrap(INVALID_HANDLE_VALUE);
+    return createNew(name);
 }
 
-void Win32PackageFiles::close(FileHandle file) {
+void PlatformPackageFiles::close(FileHandle file) {
     if (file.valid()) CloseHandle(handle(file));
 }
 
-bool Win32PackageFiles::fileSize(FileHandle file, uint64_t& size) {
+bool PlatformPackageFiles::fileSize(FileHandle file, uint64_t& size) {
     LARGE_INTEGER li;
     if (!GetFileSizeEx(handle(file), &li) || li.QuadPart < 0) return false;
     size = static_cast<uint64_t>(li.QuadPart);
     return true;
 }
 
-bool Win32PackageFiles::seek(FileHandle file, uint32_t offset) {
+bool PlatformPackageFiles::seek(FileHandle file, uint32_t offset) {
     LARGE_INTEGER to;
     to.QuadPart = offset;
     return SetFilePointerEx(handle(file), to, nullptr, FILE_BEGIN) != 0;
 }
 
-bool Win32PackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
+bool PlatformPackageFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
     DWORD got = 0;
     const BOOL ok = ReadFile(handle(file), buffer, count, &got, nullptr);
     done = got;
     return ok != 0;
 }
 
-bool Win32PackageFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
+bool PlatformPackageFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
     DWORD put = 0;
     const BOOL ok = WriteFile(handle(file), buffer, count, &put, nullptr);
     done = put;
     return ok != 0;
 }
 
-bool Win32PackageFiles::lockRange(FileHandle file, uint32_t offset, uint32_t size) {
+bool PlatformPackageFiles::lockRange(FileHandle file, uint32_t offset, uint32_t size) {
     return LockFile(handle(file), offset, 0, size, 0) != 0;
 }
 
-bool Win32PackageFiles::unlockRange(FileHandle file, uint32_t offset, uint32_t size) {
+bool PlatformPackageFiles::unlockRange(FileHandle file, uint32_t offset, uint32_t size) {
     return UnlockFile(handle(file), offset, 0, size, 0) != 0;
 }
 
-bool Win32PackageFiles::deleteFile(const char* name) { return DeleteFileA(name) != 0; }
+bool PlatformPackageFiles::deleteFile(const char* name) { return DeleteFileA(name) != 0; }
 
-bool Win32PackageFiles::currentDirectory(char* buffer, uint32_t size) {
+bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
     const DWORD n = GetCurrentDirectoryA(size, buffer);
     return n > 0 && n < size;
 }
 
-bool Win32PackageFiles::setCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
-bool Win32PackageFiles::createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+bool PlatformPackageFiles::createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
-bool Win32PackageFiles::isLink(const char* path) {
+bool PlatformPackageFiles::isLink(const char* path) {
     char trimmed[MAX_PATH];
     const size_t length = lstrlenA(path);
     if (length >= sizeof trimmed) return true;  // too long to check: not to be trusted
@@ -98,25 +123,8 @@ bool Win32PackageFiles::isLink(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-void* Win32PackageFiles::obtainBlock(uint32_t size) { return GlobalAlloc(GPTR, size); }
+void* PlatformPackageFiles::obtainBlock(uint32_t size) { return GlobalAlloc(GPTR, size); }
 
-void Win32PackageFiles::releaseBlock(void* block) { GlobalFree(block); }
-
-bool Win32ResourcePackage::load(const uint8_t*& bytes, uint32_t& size) {
-    HMODULE module = static_cast<HMODULE>(module_);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kPackageResourceId), "MYFILE");
-    if (found == nullptr) return false;
-    HGLOBAL loaded = LoadResource(module, found);
-    if (loaded == nullptr) return false;
-    const void* data = LockResource(loaded);
-    if (data == nullptr) return false;
-    bytes = static_cast<const uint8_t*>(data);
-    size = SizeofResource(module, found);
-    return true;
-}
-
-void Win32ResourcePackage::release() {
-    // Resources of a loaded module stay mapped with it; nothing to give back.
-}
+void PlatformPackageFiles::releaseBlock(void* block) { GlobalFree(block); }
 
 }  // namespace torvinst

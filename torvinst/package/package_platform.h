@@ -19,12 +19,17 @@ public:
 
     // Opens an existing file for reading without sharing it.
     virtual FileHandle openForReading(const char* name) = 0;
-    // Creates a file for writing, replacing the contents of any plain file of
-    // that name, without sharing and with normal attributes. Never writes
-    // through a link: an existing symbolic link, junction or other reparse
-    // point of that name, or a file that has further names (hard links), is
-    // refused.
+    // Creates a file for writing, without sharing and with normal
+    // attributes, replacing any existing file of that name. Never writes
+    // through the old name: a plain file with that name alone is emptied; a
+    // file with further names (hard links) or a link that does not lead to a
+    // folder loses this name, and a new file is made in its place, so that
+    // the file behind the other name keeps its bytes. A folder, or a link or
+    // junction to one, is refused, as is anything else that is not a file.
     virtual FileHandle createForWriting(const char* name) = 0;
+    // Creates a new file for writing, without sharing and with normal
+    // attributes; fails when anything of that name exists, a link included.
+    virtual FileHandle createNew(const char* name) = 0;
     virtual void close(FileHandle file) = 0;
     virtual bool fileSize(FileHandle file, uint64_t& size) = 0;
     virtual bool seek(FileHandle file, uint32_t offset) = 0;

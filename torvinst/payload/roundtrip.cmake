@@ -1,8 +1,17 @@
 # Checks that the package holds the staged payload: `torvpack list` names
 # every member, and `torvpack extract` reproduces every file byte for byte.
 # The members come in package order: torvelle.exe first when there is one,
-# then the order in which lumivane-payload listed the rest.
-# cmake -DTORVPACK=... -DSTAGE=dir -DPACKAGE=file -DWORK=dir -DCOUNT=n -P roundtrip.cmake
+# then the order in which lumivane-payload listed the rest; that list gives
+# their number.
+# cmake -DTORVPACK=... -DSTAGE=dir -DPACKAGE=file -DWORK=dir -P roundtrip.cmake
+file(STRINGS ${STAGE}.names expectedOrder)
+if(EXISTS ${STAGE}/torvelle.exe)
+  list(PREPEND expectedOrder torvelle.exe)
+endif()
+list(LENGTH expectedOrder COUNT)
+if(COUNT EQUAL 0)
+  message(FATAL_ERROR "the payload's list ${STAGE}.names is empty")
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${TORVPACK} list ${PACKAGE} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
@@ -24,10 +33,6 @@ list(LENGTH staged stagedCount)
 list(LENGTH extracted extractedCount)
 if(NOT stagedCount EQUAL COUNT OR NOT extractedCount EQUAL COUNT)
   message(FATAL_ERROR "staged ${stagedCount} files, extracted ${extractedCount}, expected ${COUNT}")
-endif()
-file(STRINGS ${STAGE}.names expectedOrder)
-if(EXISTS ${STAGE}/torvelle.exe)
-  list(PREPEND expectedOrder torvelle.exe)
 endif()
 set(order)
 foreach(line IN LISTS lines)

@@ -3,6 +3,7 @@
 #pragma once
 
 #define TV_IDR_PACKAGE 106   /* the package, of resource type "MYFILE" */
+#define TV_IDR_UNINSTALLER 107 /* the uninstaller program, of resource type "MYFILE" */
 #define TV_IDI_INSTALLER 108 /* icon group: 32 x 32 and 16 x 16 */
 #define TV_IDD_INSTALL 110   /* the install dialog */
 

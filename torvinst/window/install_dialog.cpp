@@ -63,8 +63,8 @@ void onInitDialog(HWND dialog, InstallDialogSetup& setup) {
         centredOrigin(desktop.right - desktop.left, desktop.bottom - desktop.top, width, height);
     MoveWindow(dialog, origin.x, origin.y, width, height, FALSE);
 
-    SetDlgItemTextA(dialog, TV_IDC_FOLDER, kDefaultInstallFolder);
-    CheckDlgButton(dialog, TV_IDC_DESKTOP, BST_CHECKED);
+    SetDlgItemTextA(dialog, TV_IDC_FOLDER, setup.initialFolder);
+    CheckDlgButton(dialog, TV_IDC_DESKTOP, setup.initialDesktop ? BST_CHECKED : BST_UNCHECKED);
     HWND pane = GetDlgItem(dialog, TV_IDC_PROGRESS);
     SetWindowLongPtrA(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&setup.state));
     SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&progressPaneProc));

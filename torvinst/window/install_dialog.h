@@ -13,10 +13,14 @@ struct InstallDialogSetup {
     InstallPorts ports;
     // Told after each member, once the progress pane has been repainted.
     ExtractionProgress* observer = nullptr;
+    // What the dialog starts with: the folder box's text and the desktop check box.
+    const char* initialFolder = kDefaultInstallFolder;
+    bool initialDesktop = true;
 };
 
 // Creates the dialog, modeless and hidden, from `instance`'s resources:
-// centred, with the default folder, "Add icon to desktop" ticked and the
+// centred, with the setup's folder and desktop choice (by default the
+// default folder and "Add icon to desktop" ticked), and the
 // progress pane painted by `paintProgressPane`. Its destruction posts the
 // quit message. Null when the dialog cannot be created.
 HWND createInstallDialog(HINSTANCE instance, InstallDialogSetup& setup);

@@ -19,10 +19,18 @@ UINT iconStyle(MessageIcon icon) {
     }
     return 0;
 }
+// Keys typed before a message appears (a second Enter after Install, say)
+// are dropped, so that none answers a message the user has not seen.
+void discardWaitingKeys() {
+    MSG key;
+    while (PeekMessageA(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
 }  // namespace
 
 bool Win32InstallPrompts::show(const InstallMessage& message) {
     const UINT style = (message.yesNo ? MB_YESNO : MB_OK) | iconStyle(message.icon);
+    discardWaitingKeys();
     return MessageBoxA(message.ownedByDialog ? dialog_ : nullptr, message.text, message.caption, style) == IDYES;
 }
 

@@ -7,6 +7,7 @@
 
 namespace torvinst {
 
+// Message boxes; the keys typed before each one appears are dropped.
 class Win32InstallPrompts : public InstallPrompts {
 public:
     // The window that owns the messages that the dialog owns.

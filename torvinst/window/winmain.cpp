@@ -1,21 +1,37 @@
-// torvinst.exe: shows the install dialog until it closes, asks about the
-// read-me unless that was called off, and ends with exit code 1.
+// torvinst.exe: shows the install dialog until it closes, leaves the record
+// for the uninstaller when it installed, asks about the read-me unless that
+// was called off, and ends with exit code 1. With /S it installs without a
+// window and ends with the silent install's exit code.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <string>
+
+#include "admin_win32.h"
 #include "install_dialog.h"
 #include "installer_ports_win32.h"
 #include "member_stream_decoder.h"
 #include "platform_package_files.h"
+#include "resource_package_win32.h"
+#include "silent_install.h"
 
 namespace {
 // The installer's one process-wide state, zero at start.
 torvinst::InstallState installState;
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     using namespace torvinst;
+    const Switches switches = parseSwitches(commandLine, SwitchSet::installer);
+    FileLog log;
+    if (!switches.bad.empty() || (!switches.logFile.empty() && !log.open(switches.logFile))) {
+        const std::string text = "Unknown switch, or one whose value can not be used:\n" +
+                                 (switches.bad.empty() ? "/LOG=" + switches.logFile : switches.bad) +
+                                 "\nUse: torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]";
+        if (!switches.silent) Win32InstallPrompts().show({text.c_str(), "Error..!", MessageIcon::error, false, false});
+        return kExitBadSwitch;
+    }
     char startDirectory[kPathSize] = {};
     const DWORD length = GetCurrentDirectoryA(sizeof startDirectory, startDirectory);
 
@@ -32,14 +48,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RegistryShellFolders shellFolders;
     ShellLinkShortcuts shortcuts;
     WinExecStarter starter;
-    InstallDialogSetup setup{installState, {files, package, decoder, prompts, shellFolders, shortcuts}};
+    Win32RecordPlatform record;
+    if (switches.silent) {
+        const int code = runSilentInstall(installState, switches,
+                                          {files, package, decoder, prompts, shellFolders, shortcuts}, record, log);
+        if (length > 0 && length < sizeof startDirectory) SetCurrentDirectoryA(startDirectory);
+        return code;
+    }
+    // The switches preset the dialog; the log hears every message and notes what is made.
+    LoggedPrompts loggedPrompts(log, &prompts);
+    InstallRecorder recorder(log, shortcuts);
+    InstallDialogSetup setup{installState,
+                             {files, package, decoder, loggedPrompts, shellFolders, recorder},
+                             &recorder,
+                             requestedFolder(switches),
+                             !switches.noIcon};
 
     if (HWND dialog = createInstallDialog(instance, setup)) {
         prompts.setDialog(dialog);
         ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
         runDialogLoop(dialog);
-        offerReadme(installState, prompts, starter);
+        recordAfterDialog(installState, recorder, record, log, loggedPrompts);
+        offerReadme(installState, loggedPrompts, starter);
     }
     if (length > 0 && length < sizeof startDirectory) SetCurrentDirectoryA(startDirectory);
     return 1;

@@ -7,6 +7,7 @@
 #include "drive_probe.h"
 #include "file_chooser.h"
 #include "file_commands.h"
+#include "fixed_text.h"
 #include "main_commands.h"
 #include "resource_ids.h"
 #include "result_table.h"
@@ -40,7 +41,7 @@ public:
 
 private:
     HMENU MenuOf(int id) const {
-        if (id == kCmdLongTests) {
+        if (id == KV_CMD_LONG_TESTS) {
             return GetSubMenu(bar_, kOptionsMenuPosition);
         }
         HMENU test = GetSubMenu(bar_, kTestMenuPosition);
@@ -77,8 +78,8 @@ private:
     UINT oldErrorMode_ = 0;
 };
 
-// The two repaints and the error box the run driver asks of the window, and
-// the file chooser of the file commands.
+// The two repaints and the error boxes the run driver asks of the window,
+// and the file chooser of the file commands.
 class WindowRunView : public FileCommandView {
 public:
     explicit WindowRunView(HWND window) : window_(window) {}
@@ -91,6 +92,11 @@ public:
         UpdateWindow(window_);
     }
     void ShowError(const char* text) override { MessageBoxA(window_, text, kMainWindowTitle, MB_OK | MB_ICONSTOP); }
+    // The disk test's own box: owned by no window, with the failure's
+    // caption; the system's reason is for the console only.
+    void ShowDiskError(const char* text, const char* caption, const char*) override {
+        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
+    }
     bool ChooseFile(const FileChoice& choice, std::string& path) override {
         return ChooseFileWithDialog(window_, choice, path);
     }
@@ -151,11 +157,9 @@ void PaintReport(HDC dc, const RECT& client, const ReportText& report) {
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     for (int i = 0; i < kReportLines; ++i) {
-        const char* line = report.line[i];
-        const void* end = std::memchr(line, '\0', kReportLineLength);
-        const int length = end ? static_cast<int>(static_cast<const char*>(end) - line) : kReportLineLength;
-        if (length > 0) {
-            TextOutA(dc, client.left + 10, client.top + 14 * i, line, length);
+        const std::string line = FieldText(report.line[i]);
+        if (!line.empty()) {
+            TextOutA(dc, client.left + 10, client.top + 14 * i, line.data(), static_cast<int>(line.size()));
         }
     }
     SelectObject(dc, oldFont);
@@ -247,11 +251,11 @@ void MainFrame::OnCommand(int id) {
     if (RunInProgress()) {
         return;
     }
-    const CommandRoute* route = FindCommand(id);
-    if (route == nullptr) {
+    const std::optional<Command> command = FindCommand(id);
+    if (!command) {
         return;
     }
-    switch (route->command) {
+    switch (*command) {
     case Command::kExit:
         SendMessageA(window_, WM_CLOSE, 0, 0);
         break;
@@ -271,7 +275,7 @@ void MainFrame::OnCommand(int id) {
     case Command::kExport:
     case Command::kEnterDescription:
     case Command::kShowDescription:
-        OnResultsCommand(route->command);
+        OnResultsCommand(*command);
         break;
     case Command::kHelp:
         OnHelp();

@@ -18,7 +18,9 @@ uint32_t Record(int32_t loops) {
     return static_cast<uint32_t>(loops);
 }
 
-const korvanti::TestRow kRows[] = {{nullptr, 'd', Record, 10, 1000}, {nullptr, 'm', Record, 5, 257}};
+// 'd' may run at most 1000 loops, 'm' 257.
+const korvanti::TestRow kRows[] = {{nullptr, 0, 'd', "", "", "", "", Record, 10, (INT32_MAX - 1) / 1000},
+                                   {nullptr, 0, 'm', "", "", "", "", Record, 5, (INT32_MAX - 1) / 257}};
 const korvanti::RunTable kTable = {kRows, 2, nullptr, 0};
 
 double Seconds() { return 1.0; }

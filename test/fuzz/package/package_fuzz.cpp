@@ -4,8 +4,9 @@
 // fault, and so is a file or folder appearing anywhere beside "out".
 // "out" starts with links that lead to the folder "outside" (a folder link
 // "l", a file link "f", a dangling link "d" and a second name "h" of an
-// outside file), and before each run a link named like the temporary file
-// must refuse the package: nothing in "outside" may ever change.
+// outside file), and each run starts with a link to "outside" named like the
+// temporary file, which is to be replaced: nothing in "outside" may ever
+// change.
 #include <unistd.h>
 
 #include <cstdint>
@@ -102,16 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torvinst::PackageExtractor extractor(state, files, &decoder);
     torvinst::MemoryPackageSource source(data, static_cast<uint32_t>(size));
     fs::create_symlink("outside/victim", workFolder() / torvinst::kTempFileName);
-    if (extractor.writePackageToTemp(source) != 0) {
-        std::fprintf(stderr, "the package was written through a link at the temporary file\n");
-        std::abort();
-    }
-    fs::remove(workFolder() / torvinst::kTempFileName);
     if (size <= UINT32_MAX && extractor.writePackageToTemp(source) != 0) {
         std::memcpy(state.tempFileName, torvinst::kTempFileName, sizeof torvinst::kTempFileName);
         extractor.extractAll(nullptr);
-        files.deleteFile(torvinst::kTempFileName);
     }
+    // An empty package is refused before the link is looked at.
+    files.deleteFile(torvinst::kTempFileName);
 
     // Extraction stays in the install folder and in the current directory.
     if (fs::current_path() != workFolder()) std::abort();

@@ -3,10 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "run_driver.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 namespace {
@@ -37,20 +38,24 @@ TEST(MainCommandTable, RoutesEveryAnsweredIdAndNothingElse) {
         {40008, nullptr}, {40011, nullptr}, {0, nullptr},     {1, nullptr},
     };
     for (const auto& [id, command] : cases) {
-        const CommandRoute* route = FindCommand(id);
+        const std::optional<Command> found = FindCommand(id);
         if (command == nullptr) {
-            EXPECT_EQ(route, nullptr) << id;
+            EXPECT_FALSE(found.has_value()) << id;
         } else {
-            ASSERT_NE(route, nullptr) << id;
-            EXPECT_EQ(route->command, *command) << id;
+            ASSERT_TRUE(found.has_value()) << id;
+            EXPECT_EQ(*found, *command) << id;
         }
     }
 }
 
-TEST(MainCommandTable, RoutesDoNotOverlap) {
+TEST(MainCommandTable, RoutesDoNotOverlapEachOtherOrATestItem) {
     for (size_t i = 0; i < kMainCommandCount; ++i) {
         for (int id = kMainCommandTable[i].first; id <= kMainCommandTable[i].last; ++id) {
-            EXPECT_EQ(FindCommand(id), &kMainCommandTable[i]) << id;
+            EXPECT_EQ(FindCommand(id), kMainCommandTable[i].command) << id;
+            EXPECT_EQ(FindTestByMenuId(id), nullptr) << id;
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(id >= kMainCommandTable[j].first && id <= kMainCommandTable[j].last) << id;
+            }
         }
     }
 }
@@ -86,7 +91,6 @@ TEST(Toggles, EachTestItemTogglesItsOwnFlagAndMark) {
         ASSERT_TRUE(ApplyToggle(id, selection, menu));
         EXPECT_FALSE(selection.*flag) << id;
         EXPECT_THAT(menu.calls, ElementsAre(std::to_string(id) + "+", std::to_string(id) + "-"));
-        EXPECT_EQ(CommandOfTestFlag(flag), id);
     }
 }
 
@@ -125,13 +129,6 @@ TEST(Toggles, OtherIdsChangeNothing) {
         EXPECT_FALSE(selection.dhrystone || selection.memoryThroughput || selection.testDrives['C' - 'A']);
         EXPECT_EQ(selection.longTestsFactor, 1);
         EXPECT_THAT(menu.calls, IsEmpty());
-    }
-}
-
-TEST(Toggles, EveryTestOfTheRunTableHasAnItem) {
-    const RunTable& table = ProgramRunTable();
-    for (size_t i = 0; i < table.rowCount; ++i) {
-        EXPECT_NE(CommandOfTestFlag(table.rows[i].flag), 0) << table.rows[i].code;
     }
 }
 

@@ -3,20 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "dhrystone.h"
 #include "disk_throughput.h"
-#include "eight_queens.h"
-#include "floating_point_unit.h"
-#include "matrix_operations.h"
-#include "memory_throughput.h"
-#include "number_crunching.h"
 #include "result_lists.h"
-#include "whetstone.h"
 
 namespace korvanti {
 namespace {
@@ -27,18 +21,22 @@ using ::testing::ElementsAreArray;
 // Records every call the run makes, in order.
 std::vector<std::string> calls;
 
-template <char Code>
+// Stands in for the kernel of the catalogue's row `Row`: records its call
+// and scores ten times its code.
+template <size_t Row>
 uint32_t FakeTest(int32_t loops) {
-    calls.push_back(std::string(1, Code) + ":" + std::to_string(loops));
-    return static_cast<uint32_t>(Code) * 10u;
+    const char code = kTestCatalogue[Row].code;
+    calls.push_back(std::string(1, code) + ":" + std::to_string(loops));
+    return static_cast<uint32_t>(code) * 10u;
 }
 
 uint32_t OutOfMemoryTest(int32_t) { throw std::bad_alloc(); }
 
 std::string failingDrives;
-int FakeDisk(char drive, int32_t loops, DiskResults& results) {
+int FakeDisk(char drive, int32_t loops, DiskResults& results, DiskError& error) {
     calls.push_back(std::string(1, drive) + ":" + std::to_string(loops));
     if (failingDrives.find(drive) != std::string::npos) {
+        error = {&disk::kOpenFailure, "the reason"};
         return -1;
     }
     const int32_t base = drive * 100;
@@ -46,16 +44,23 @@ int FakeDisk(char drive, int32_t loops, DiskResults& results) {
     return 0;
 }
 
-const TestRow kRows[] = {
-    {&TestSelection::dhrystone, 'd', FakeTest<'d'>, 800000},
-    {&TestSelection::whetstone, 'w', FakeTest<'w'>, 2000},
-    {&TestSelection::eightQueens, 'q', FakeTest<'q'>, 3000},
-    {&TestSelection::matrixOperations, 'c', FakeTest<'c'>, 1},
-    {&TestSelection::numberCrunching, 'n', FakeTest<'n'>, 600000},
-    {&TestSelection::floatingPointUnit, 'f', FakeTest<'f'>, 100000},
-    {&TestSelection::memoryThroughput, 'm', FakeTest<'m'>, 5},
-};
-const RunTable kFakeTable = {kRows, 7, FakeDisk, 10};
+// The program's run table with every kernel replaced by its fake.
+template <size_t... Row>
+std::vector<TestRow> FakeRows(std::index_sequence<Row...>) {
+    std::vector<TestRow> rows(kTestCatalogue, kTestCatalogue + kTestCount);
+    ((rows[Row].run = FakeTest<Row>), ...);
+    return rows;
+}
+const std::vector<TestRow> kRows = FakeRows(std::make_index_sequence<7>());
+const RunTable kFakeTable = {kRows.data(), kRows.size(), FakeDisk, ProgramRunTable().diskLoops};
+
+// One fake row with its own kernel.
+TestRow RowOf(char code, TestOperation run, int32_t loops) {
+    TestRow row = *FindTestByCode(code);
+    row.run = run;
+    row.loops = loops;
+    return row;
+}
 
 // Records each repaint with the number of report lines it would show, so
 // that the order of clearing, storing, rebuilding and repainting is seen.
@@ -65,6 +70,10 @@ public:
     void FullRedraw() override { events.push_back("full:" + Shown()); }
     void RepaintNow() override { events.push_back("now:" + Shown()); }
     void ShowError(const char* text) override { errors.emplace_back(text); }
+    void DiskTestStarting(char drive) override { events.push_back(std::string("disk ") + drive); }
+    void ShowDiskError(const char* text, const char* caption, const char* reason) override {
+        errors.push_back(std::string(caption) + "|" + text + "|" + reason);
+    }
     std::vector<std::string> events;
     std::vector<std::string> errors;
 
@@ -122,33 +131,29 @@ TEST_F(RunDriverTest, AllTestsWithLongTestsRunInFixedOrder) {
     EXPECT_THAT(view.events, ElementsAre("full:0", "now:4", "now:5", "now:6", "now:7", "now:8", "now:9", "now:10"));
 }
 
-// A measure that records what the run asks of it and scores 7 per test;
-// 'c' runs out of memory.
-class RecordingMeasure : public TestMeasure {
-public:
-    void Prepare(const std::vector<ScheduledTest>& tests) override {
-        for (const ScheduledTest& test : tests) {
-            calls.push_back(std::string("prepare ") + test.row->code + ":" + std::to_string(test.loops));
-        }
-    }
-    uint32_t Measure(const TestRow& row, int32_t loops) override {
-        calls.push_back(std::string("measure ") + row.code + ":" + std::to_string(loops));
-        if (row.code == 'c') {
-            throw std::bad_alloc();
-        }
-        return 7;
-    }
-};
-
-TEST_F(RunDriverTest, AMeasureIsToldTheWholeRunFirstAndGivesEachScore) {
+TEST_F(RunDriverTest, MeasuredScoresAreStoredInRunOrderAndAMissingOneEndsTheRun) {
     selection.memoryThroughput = selection.whetstone = selection.matrixOperations = true;
     selection.testDrives['C' - 'A'] = true;
     selection.longTestsFactor = 2;
-    RecordingMeasure measure;
-    EXPECT_FALSE(RunCheckedTests(selection, table, report, view, kFakeTable, &measure));
-    EXPECT_THAT(calls, ElementsAre("prepare w:4000", "prepare c:2", "prepare m:10", "measure w:4000", "measure c:2"));
+    std::vector<std::string> scheduled;
+    for (const ScheduledTest& test : ScheduledTests(selection, kFakeTable)) {
+        scheduled.push_back(std::string(1, test.row->code) + ":" + std::to_string(test.loops));
+    }
+    EXPECT_THAT(scheduled, ElementsAre("w:4000", "c:2", "m:10"));
+
+    // All three measured: stored as given, nothing run, then the drive.
+    EXPECT_TRUE(StoreMeasuredRun(selection, {5, 6, 7}, table, report, view, kFakeTable));
+    EXPECT_THAT(calls, ElementsAre("C:20"));
+    EXPECT_EQ(Codes(), "wcmC      ");
+    EXPECT_STREQ(table.thisComputer[2].value, "         7");
+
+    // Measuring ran out of memory at c: w is kept, and no drive runs.
+    calls.clear();
+    view.errors.clear();
+    EXPECT_FALSE(StoreMeasuredRun(selection, {5}, table, report, view, kFakeTable));
+    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Codes(), "w");
-    EXPECT_STREQ(table.thisComputer[0].value, "         7");
+    EXPECT_STREQ(table.thisComputer[0].value, "         5");
     EXPECT_THAT(view.errors, ElementsAre(kOutOfMemoryMessage));
 }
 
@@ -166,8 +171,9 @@ TEST_F(RunDriverTest, DriveGroupsFollowTheTestsAndFailuresLeaveNoTrace) {
     EXPECT_STREQ(table.thisComputer[14].value, "        -2");  // CPU usage keeps its sign
     // q, then one repaint per drive whether it failed or not; a failed drive
     // adds nothing, a stored group its nine lines.
-    EXPECT_THAT(view.events, ElementsAre("full:0", "now:4", "now:4", "now:13", "now:22"));
-    EXPECT_TRUE(view.errors.empty());
+    EXPECT_THAT(view.events,
+                ElementsAre("full:0", "now:4", "disk D", "now:4", "disk E", "now:13", "disk F", "now:22"));
+    EXPECT_THAT(view.errors, ElementsAre("Error opening test file|Can't open test file|the reason"));
 }
 
 TEST_F(RunDriverTest, ARunStartsFromEmptyLinesAndCellsButKeepsTheOtherComputer) {
@@ -213,9 +219,9 @@ TEST_F(RunDriverTest, DrivesThatDoNotFitAreToldAndNeverWritePastTheTable) {
 
 TEST_F(RunDriverTest, OutOfMemoryEndsTheRunCleanlyKeepingEarlierScores) {
     const TestRow rows[] = {
-        {&TestSelection::dhrystone, 'd', FakeTest<'d'>, 1},
-        {&TestSelection::matrixOperations, 'c', OutOfMemoryTest, 1},
-        {&TestSelection::memoryThroughput, 'm', FakeTest<'m'>, 1},
+        RowOf('d', FakeTest<0>, 1),
+        RowOf('c', OutOfMemoryTest, 1),
+        RowOf('m', FakeTest<6>, 1),
     };
     selection.dhrystone = selection.matrixOperations = selection.memoryThroughput = true;
     selection.testDrives['C' - 'A'] = true;
@@ -230,14 +236,14 @@ TEST_F(RunDriverTest, ADiskTestOutOfMemoryEndsTheRunKeepingEarlierGroups) {
     // The disk test's transfer buffer is its one allocation.
     static int diskCalls;
     diskCalls = 0;
-    auto secondFails = [](char drive, int32_t loops, DiskResults& results) {
+    auto secondFails = [](char drive, int32_t loops, DiskResults& results, DiskError& error) {
         if (++diskCalls == 2) {
             throw std::bad_alloc();
         }
-        return FakeDisk(drive, loops, results);
+        return FakeDisk(drive, loops, results, error);
     };
     selection.testDrives['C' - 'A'] = selection.testDrives['D' - 'A'] = selection.testDrives['E' - 'A'] = true;
-    EXPECT_FALSE(Run({kRows, 7, secondFails, 10}));
+    EXPECT_FALSE(Run({kRows.data(), kRows.size(), secondFails, 10}));
     EXPECT_EQ(Codes(), "C      ");
     EXPECT_THAT(view.errors, ElementsAre(kOutOfMemoryMessage));
     EXPECT_EQ(diskCalls, 2);
@@ -258,7 +264,7 @@ TEST_F(RunDriverTest, ARunCannotStartWhileOneIsInProgress) {
         nestedResult = RunCheckedTests(self->selection, self->table, self->report, self->view, kFakeTable);
         return 1;
     };
-    const TestRow rows[] = {{&TestSelection::dhrystone, 'd', nested, 1}};
+    const TestRow rows[] = {RowOf('d', nested, 1)};
     selection.dhrystone = true;
     EXPECT_TRUE(Run({rows, 1, nullptr, 10}));
     EXPECT_TRUE(sawInProgress);
@@ -267,32 +273,20 @@ TEST_F(RunDriverTest, ARunCannotStartWhileOneIsInProgress) {
     EXPECT_FALSE(RunInProgress());
 }
 
-TEST(ProgramRunTable, EveryRowHasItsFlagCodeOperationAndLoopCount) {
-    struct Row {
-        bool TestSelection::*flag;
-        char code;
-        TestOperation run;
-        int32_t loops;
-    };
-    const Row expected[] = {
-        {&TestSelection::dhrystone, 'd', RunDhrystone, 800000},
-        {&TestSelection::whetstone, 'w', RunWhetstone, 2000},
-        {&TestSelection::eightQueens, 'q', RunEightQueens, 3000},
-        {&TestSelection::matrixOperations, 'c', RunMatrixOperations, 1},
-        {&TestSelection::numberCrunching, 'n', RunNumberCrunching, 600000},
-        {&TestSelection::floatingPointUnit, 'f', RunFloatingPointUnit, 100000},
-        {&TestSelection::memoryThroughput, 'm', RunMemoryThroughput, 5},
+// The longest runs korvanti-cli may measure: one loop more and a test's work
+// count would leave 32 bits (Dhrystone's loop index would).
+TEST(ProgramRunTable, MaxLoopsKeepEveryScoreWithin32Bits) {
+    const std::vector<std::pair<char, int32_t>> expected = {
+        {'d', INT32_MAX - 1}, {'w', 2388747}, {'q', 2147483}, {'c', 77},
+        {'n', 22845570},      {'f', 48806446}, {'m', 257},
     };
     const RunTable& table = ProgramRunTable();
-    ASSERT_EQ(table.rowCount, std::size(expected));
+    ASSERT_EQ(table.rowCount, expected.size());
     for (size_t i = 0; i < table.rowCount; ++i) {
-        EXPECT_TRUE(table.rows[i].flag == expected[i].flag) << i;
-        EXPECT_EQ(table.rows[i].code, expected[i].code) << i;
-        EXPECT_EQ(table.rows[i].run, expected[i].run) << i;
-        EXPECT_EQ(table.rows[i].loops, expected[i].loops) << i;
+        EXPECT_EQ(table.rows[i].code, expected[i].first);
+        EXPECT_EQ(table.rows[i].maxLoops(), expected[i].second) << expected[i].first;
     }
     EXPECT_EQ(table.disk, &RunDiskThroughput);
-    EXPECT_EQ(table.diskLoops, 10);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ def roundtrip(command, folder):
     texts = (chunks + [b""] * 12)[:12]
     texts[11] = b'"quoted" \\ back\\slash \x7f\xff'
     mine_cells = [(b"d", b"  12345678"), (b"w", b"      4321"), (b"m", b"     99999"),
-                  (b"C", b"     50000")] + [(b" ", b"%10d" % (40000 + i)) for i in range(6)]
+                  (b"C", b"     50000")] + [(b" ", b"%10d" % (40000 + i)) for i in range(5)]
+    mine_cells.append((b" ", b"        -5"))  # the CPU usage, signed
     mine_cells.append((b"\xe9", b"        -1"))  # any code passes when its check letter matches
     drives = [[b"C", chunks[3][:20], b"", b"\x01\x7f\x80\xa0\xfe"], [b"E", b"tab\there", b"ctl\x1b[0m", b"d"]]
     other_cells = [(b"d", b"   6172839"), (b"m", b"         0")]
@@ -111,7 +112,7 @@ def roundtrip(command, folder):
     check(side_from_json(document["otherComputer"]) == (other_cells, [b"Other", b"", b"", b"\xc0\xc1"] + [b""] * 8,
                                                           []), "other computer differs")
     scores = [c["score"] for c in document["thisComputer"]["cells"]]
-    check(scores == [12345678, 4321, 99999, 50000] + list(range(40000, 40006)) + [2**32 - 1], "scores %r" % scores)
+    check(scores == [12345678, 4321, 99999, 50000] + list(range(40000, 40005)) + [-5, 2**32 - 1], "scores %r" % scores)
 
     # The same to a file, then the table and texts back through a result file.
     run(command, "--load", paths["mine.kvr"], "--compare", paths["other.kvr"], "--json", paths["out.json"])

@@ -182,7 +182,7 @@ TEST(Cli, DriveTakesAFolderAndLongTestsDoubleItsPasses) {
 }
 
 TEST(Cli, AFailedDriveIsToldOnStderrWithTheReasonAndStoresNothing) {
-    testing::FakeDiskPlatform drive(false);  // messages go where korvanti-cli sends them
+    testing::FakeDiskPlatform drive;
     drive.openFailsAtPass = 1;
     drive.reason = "/mnt/data/DiskTest.Dat: Invalid argument";
     const CliResult r = RunCli({"--drive", "D=/mnt/data", "--queens", "--run"});

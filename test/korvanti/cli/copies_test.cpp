@@ -49,8 +49,12 @@ uint32_t OneStretch(int32_t loops) {
     return static_cast<uint32_t>(loops);
 }
 uint32_t OutOfMemory(int32_t) { throw std::bad_alloc(); }
-const TestRow kRows[] = {{nullptr, 'p', TwoStretches, 1, 1000}, {nullptr, 'o', OneStretch, 1},
-                         {nullptr, 'm', OutOfMemory, 1}};
+// Rows of the catalogue's shape; 'p' may run at most 1000 loops.
+TestRow Row(char code, TestOperation run, int32_t workPerLoop = 1) {
+    return {nullptr, 0, code, "", "", "", "", run, 1, workPerLoop};
+}
+const TestRow kRows[] = {Row('p', TwoStretches, (INT32_MAX - 1) / 1000), Row('o', OneStretch),
+                         Row('m', OutOfMemory)};
 const RunTable kTable = {kRows, 3, nullptr, 0};
 
 double EndSeconds() { return 12.5; }

@@ -1,98 +1,138 @@
+// The JSON korvanti-cli writes, read back by a JSON parser of its own
+// (nlohmann/json): every byte of a text comes back as the character of its
+// number, numbers come back as the values written, and the layout is the
+// one the README shows.
 #include "json_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace korvanti {
 namespace {
 
-std::string Quoted(const std::string& bytes) {
-    std::string out;
-    AppendJsonString(out, bytes.data(), bytes.size());
-    return out;
-}
+using nlohmann::json;
 
-TEST(JsonString, EveryByteIsWrittenSoThatItReadsBackAsTheCharacterOfItsNumber) {
-    for (int b = 0; b < 256; ++b) {
-        const std::string text = Quoted(std::string(1, static_cast<char>(b)));
-        char expected[16];
-        switch (b) {
-        case '"': std::snprintf(expected, sizeof expected, "\"\\\"\""); break;
-        case '\\': std::snprintf(expected, sizeof expected, "\"\\\\\""); break;
-        case '\n': std::snprintf(expected, sizeof expected, "\"\\n\""); break;
-        case '\r': std::snprintf(expected, sizeof expected, "\"\\r\""); break;
-        case '\t': std::snprintf(expected, sizeof expected, "\"\\t\""); break;
-        default:
-            if (b < 0x20 || b >= 0x7F) {
-                std::snprintf(expected, sizeof expected, "\"\\u%04x\"", b);
-            } else {
-                std::snprintf(expected, sizeof expected, "\"%c\"", b);
-            }
+// The characters of a parsed string (UTF-8) as their numbers.
+std::vector<uint32_t> CodePoints(const std::string& utf8) {
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            points.push_back(lead);
+            i += 1;
+        } else {  // two bytes: every character here is below U+0800
+            points.push_back(((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu));
+            i += 2;
         }
-        EXPECT_EQ(text, expected) << b;
     }
-    // A NUL inside the bytes is a character like any other.
-    EXPECT_EQ(Quoted(std::string("a\0b", 3)), "\"a\\u0000b\"");
+    return points;
 }
 
-TEST(JsonWriter, NestedContainersOnLinesAndInline) {
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("list");
-    json.BeginArray();
-    json.BeginObject(JsonWriter::kInline);
-    json.Key("n");
-    json.Number(int32_t{-5});
-    json.Key("inner");
-    json.BeginArray();  // inside an inline object: inline too
-    json.Number(uint32_t{4294967295u});
-    json.Bool(true);
-    json.Null();
-    json.EndArray();
-    json.EndObject();
-    json.EndArray();
-    json.Key("empty");
-    json.BeginObject();
-    json.EndObject();
-    json.Key("none");
-    json.BeginArray();
-    json.EndArray();
-    json.Key("x");
-    json.Number(1.5, 2);
-    json.Key("g");
-    json.BeginArray(JsonWriter::kInline);
-    json.Number(0.05);
-    json.Number(1.0);
-    json.Number(1e-05);
-    json.Number(-std::numeric_limits<double>::infinity());
-    json.EndArray();
-    json.Key("nan");
-    json.Number(std::numeric_limits<double>::quiet_NaN(), 2);
-    json.Key("inf");
-    json.Number(std::numeric_limits<double>::infinity(), 2);
-    json.Key("big");
-    json.Number(1e300, 1);
-    json.EndObject();
-    const std::string text = json.Text();
-    EXPECT_EQ(text.substr(0, text.find("\"big\"")),
+TEST(JsonString, EveryByteReadsBackAsTheCharacterOfItsNumberInPlainAscii) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes += static_cast<char>(b);
+    }
+    bytes += bytes;  // a NUL inside the text too
+    std::string text;
+    AppendJsonString(text, bytes.data(), bytes.size());
+    for (char c : text) {
+        ASSERT_GE(c, 0x20) << text;  // printable ASCII: no byte above 127, no control character
+        ASSERT_LT(c, 0x7F) << text;
+    }
+    const std::vector<uint32_t> read = CodePoints(json::parse(text).get<std::string>());
+    ASSERT_EQ(read.size(), bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        EXPECT_EQ(read[i], static_cast<unsigned char>(bytes[i])) << i;
+    }
+}
+
+TEST(JsonWriter, NumbersAndLiteralsReadBackAsWritten) {
+    JsonWriter writer;
+    writer.BeginObject();
+    writer.Key("int32");
+    writer.Number(int32_t{-5});
+    writer.Key("uint32");
+    writer.Number(uint32_t{4294967295u});
+    writer.Key("int64");
+    writer.Number(int64_t{-9007199254740993});
+    writer.Key("literals");
+    writer.BeginArray(JsonWriter::kInline);
+    writer.Bool(true);
+    writer.Bool(false);
+    writer.Null();
+    writer.EndArray();
+    writer.Key("decimals");
+    writer.BeginArray(JsonWriter::kInline);
+    writer.Number(1.5, 2);
+    writer.Number(2.0 / 3.0, 2);
+    writer.Number(1e300, 1);  // written out in full, not cut off
+    writer.EndArray();
+    writer.Key("shortest");
+    writer.BeginArray(JsonWriter::kInline);
+    writer.Number(0.05);
+    writer.Number(1.0);
+    writer.Number(1e-05);
+    writer.Number(123456789012345.0);
+    writer.EndArray();
+    // JSON holds no infinity or NaN: they are null.
+    writer.Key("notFinite");
+    writer.BeginArray(JsonWriter::kInline);
+    writer.Number(std::numeric_limits<double>::quiet_NaN(), 2);
+    writer.Number(std::numeric_limits<double>::infinity(), 2);
+    writer.Number(-std::numeric_limits<double>::infinity());
+    writer.EndArray();
+    writer.EndObject();
+
+    const json read = json::parse(writer.Text());
+    EXPECT_EQ(read["int32"].get<int64_t>(), -5);
+    EXPECT_EQ(read["uint32"].get<uint64_t>(), 4294967295u);
+    EXPECT_EQ(read["int64"].get<int64_t>(), -9007199254740993);
+    EXPECT_EQ(read["literals"], json::parse("[true, false, null]"));
+    EXPECT_DOUBLE_EQ(read["decimals"][0].get<double>(), 1.5);
+    EXPECT_DOUBLE_EQ(read["decimals"][1].get<double>(), 0.67);
+    EXPECT_DOUBLE_EQ(read["decimals"][2].get<double>(), 1e300);
+    EXPECT_EQ(read["shortest"], json::parse("[0.05, 1, 1e-05, 123456789012345]"));
+    EXPECT_EQ(read["notFinite"], json::parse("[null, null, null]"));
+}
+
+TEST(JsonWriter, ContainersOnLinesAndInlineAsTheReadmeShowsThem) {
+    JsonWriter writer;
+    writer.BeginObject();
+    writer.Key("tests");
+    writer.BeginArray();
+    writer.BeginObject(JsonWriter::kInline);
+    writer.Key("code");
+    writer.String("d");
+    writer.Key("scores");
+    writer.BeginArray();  // inside an inline object: inline too
+    writer.Number(uint32_t{7});
+    writer.Number(uint32_t{8});
+    writer.EndArray();
+    writer.EndObject();
+    writer.EndArray();
+    writer.Key("empty");
+    writer.BeginObject();
+    writer.EndObject();
+    writer.Key("none");
+    writer.BeginArray();
+    writer.EndArray();
+    writer.EndObject();
+    EXPECT_EQ(writer.Text(),
               "{\n"
-              "  \"list\": [\n"
-              "    {\"n\": -5, \"inner\": [4294967295, true, null]}\n"
+              "  \"tests\": [\n"
+              "    {\"code\": \"d\", \"scores\": [7, 8]}\n"
               "  ],\n"
               "  \"empty\": {},\n"
-              "  \"none\": [],\n"
-              "  \"x\": 1.50,\n"
-              "  \"g\": [0.05, 1, 1e-05, null],\n"
-              "  \"nan\": null,\n"
-              "  \"inf\": null,\n"
-              "  ");
-    // Written out in full (301 digits), not cut off.
-    const size_t value = text.find("\"big\": ") + 7;
-    EXPECT_EQ(text.find_first_not_of("0123456789", value) - value, 301u);
-    EXPECT_EQ(text.substr(value + 301), ".0\n}\n");
+              "  \"none\": []\n"
+              "}\n");
+    EXPECT_EQ(json::parse(writer.Text()),
+              json::parse(R"({"tests": [{"code": "d", "scores": [7, 8]}], "empty": {}, "none": []})"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <new>
 #include <string>
@@ -41,6 +43,12 @@ uint32_t CountingTest(int32_t loops) {
     return static_cast<uint32_t>(calls.size());
 }
 
+// A row of the catalogue's shape for a fake kernel; `workPerLoop` sets how
+// far its loop count may grow.
+TestRow Row(char code, TestOperation run, int32_t workPerLoop = 1) {
+    return {nullptr, 0, code, "", "", "", "", run, 0, workPerLoop};
+}
+
 class Events : public MeasureProgress {
 public:
     void FindingFactor(char code, int32_t factor) override {
@@ -66,10 +74,9 @@ protected:
 };
 
 TEST_F(RepeatedMeasureTest, WithoutMinTimeEachTestRunsItsCountRepeatTimesAndTheMedianIsItsScore) {
-    measure.Start({0.0, 5}, &events);
     scores = {500, 100, 300, 200, 400};
-    const TestRow row{nullptr, 'q', FakeTest, 3000};
-    EXPECT_EQ(measure.Measure(row, 6000), 300u);
+    const TestRow row = Row('q', FakeTest);
+    EXPECT_EQ(measure.MeasureRun({0.0, 5}, {{&row, 6000}}, &events), std::vector<uint32_t>{300});
     EXPECT_EQ(calls, std::vector<int32_t>(5, 6000));
     ASSERT_EQ(measure.measurements().size(), 1u);
     const TestMeasurement& m = measure.measurements()[0];
@@ -80,21 +87,19 @@ TEST_F(RepeatedMeasureTest, WithoutMinTimeEachTestRunsItsCountRepeatTimesAndTheM
     EXPECT_EQ(events.seen, (std::vector<std::string>{"q 1/5", "q 2/5", "q 3/5", "q 4/5", "q 5/5"}));
 
     // The menu's way: one measurement, as the window makes it.
-    measure.Start({}, nullptr);
     calls.clear();
     scores = {77};
-    EXPECT_EQ(measure.Measure(row, 3000), 77u);
+    EXPECT_EQ(measure.MeasureRun({}, {{&row, 3000}}, nullptr), std::vector<uint32_t>{77});
     EXPECT_EQ(calls, std::vector<int32_t>{3000});
-    EXPECT_EQ(measure.measurements().size(), 1u);  // Start forgot the last run
+    EXPECT_EQ(measure.measurements().size(), 1u);  // the last run is forgotten
 }
 
 TEST_F(RepeatedMeasureTest, MinTimeDoublesTheFactorUntilOneMeasurementLastsLongEnough) {
     // 3000 loops last 0.03 s: x32 (0.96 s) is too short, x64 (1.92 s) is not.
     secondsPerLoop = 0.00001;
     scores = {9, 9, 9, 9, 9, 9, 9, 10, 30, 20};
-    measure.Start({1.0, 3}, &events);
-    const TestRow row{nullptr, 'w', FakeTest, 3000};
-    EXPECT_EQ(measure.Measure(row, 3000), 20u);
+    const TestRow row = Row('w', FakeTest);
+    EXPECT_EQ(measure.MeasureRun({1.0, 3}, {{&row, 3000}}, &events), std::vector<uint32_t>{20});
     EXPECT_EQ(calls, (std::vector<int32_t>{3000, 6000, 12000, 24000, 48000, 96000, 192000, 192000, 192000, 192000}));
     const TestMeasurement& m = measure.measurements()[0];
     EXPECT_EQ(m.factor, 64);
@@ -107,47 +112,43 @@ TEST_F(RepeatedMeasureTest, MinTimeDoublesTheFactorUntilOneMeasurementLastsLongE
 
 TEST_F(RepeatedMeasureTest, TheFactorStopsWhereTheScoreArithmeticWouldWrap) {
     secondsPerLoop = 1e-9;  // far too short at every allowed factor
-    // Memory-like: 5 passes of at most 257, Long tests doubling the count.
+    // Memory-like: 5 passes of at most 257 (8,331,264 bytes a pass), Long
+    // tests doubling the count; Dhrystone-like: one run a loop.
     const struct {
         int32_t loops;
-        int32_t maxLoops;
+        int32_t workPerLoop;
         std::vector<int32_t> expected;
     } cases[] = {
-        {5, 257, {5, 10, 20, 40, 80, 160, 255, 255}},    // factor 51, not a power of two
-        {10, 257, {10, 20, 40, 80, 160, 250, 250}},      // factor 25
-        {300, 257, {300, 300}},                          // already above: factor 1
-        {1000000000, INT32_MAX - 1, {1000000000, 2000000000, 2000000000}},
+        {5, 8331264, {5, 10, 20, 40, 80, 160, 255, 255}},    // factor 51, not a power of two
+        {10, 8331264, {10, 20, 40, 80, 160, 250, 250}},      // factor 25
+        {300, 8331264, {300, 300}},                          // already above: factor 1
+        {1000000000, 1, {1000000000, 2000000000, 2000000000}},
     };
     for (const auto& c : cases) {
-        measure.Start({3600.0, 1}, nullptr);
         calls.clear();
-        const TestRow row{nullptr, 'm', FakeTest, c.loops, c.maxLoops};
-        measure.Measure(row, c.loops);
+        const TestRow row = Row('m', FakeTest, c.workPerLoop);
+        measure.MeasureRun({3600.0, 1}, {{&row, c.loops}}, nullptr);
         EXPECT_EQ(calls, c.expected) << c.loops;
         EXPECT_EQ(measure.measurements().back().loops, c.expected.back());
     }
 }
 
 // Three tests of 0.1, 0.25 and 0.3 s: factors 16, 4 and 4.
-const TestRow kA{nullptr, 'a', CountingTest, 100};
-const TestRow kB{nullptr, 'b', CountingTest, 250};
-const TestRow kC{nullptr, 'c', CountingTest, 300};
+const TestRow kA = Row('a', CountingTest);
+const TestRow kB = Row('b', CountingTest);
+const TestRow kC = Row('c', CountingTest);
 
 TEST_F(RepeatedMeasureTest, ARunFindsEachFactorThenMeasuresItsTestsInRounds) {
     secondsPerLoop = 0.001;
-    measure.Start({1.0, 3}, &events);
-    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    // Calls 12 to 20 are the rounds: a got 12, 15, 18.
+    EXPECT_EQ(measure.MeasureRun({1.0, 3}, {{&kA, 100}, {&kB, 250}, {&kC, 300}}, &events),
+              (std::vector<uint32_t>{15, 16, 17}));
     EXPECT_EQ(calls, (std::vector<int32_t>{100, 200, 400, 800, 1600, 250, 500, 1000, 300, 600, 1200,  // factors
                                            1600, 1000, 1200, 1600, 1000, 1200, 1600, 1000, 1200}));  // rounds
     EXPECT_EQ(events.seen,
               (std::vector<std::string>{"a x1", "a x2", "a x4", "a x8", "a x16", "b x1", "b x2", "b x4", "c x1",
                                         "c x2", "c x4", "a 1/3", "b 1/3", "c 1/3", "a 2/3", "b 2/3", "c 2/3",
                                         "a 3/3", "b 3/3", "c 3/3"}));
-    // Calls 12 to 20 are the rounds: a got 12, 15, 18.
-    EXPECT_EQ(measure.Measure(kA, 100), 15u);
-    EXPECT_EQ(measure.Measure(kB, 250), 16u);
-    EXPECT_EQ(measure.Measure(kC, 300), 17u);
-    EXPECT_EQ(calls.size(), 20u);  // nothing measured again
     ASSERT_EQ(measure.measurements().size(), 3u);
     EXPECT_EQ(measure.measurements()[2].factor, 4);
     EXPECT_EQ(measure.measurements()[2].scores, (std::vector<uint32_t>{14, 17, 20}));
@@ -157,30 +158,28 @@ TEST_F(RepeatedMeasureTest, OutOfMemoryInARoundStopsTheRunAtThatTest) {
     secondsPerLoop = 0.001;
     failingLoops = 1000;  // b, in its second round (its factor was found at the first 1000)
     failingAt = 3;
-    measure.Start({1.0, 3}, nullptr);
-    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    // Only a has a score: 12, 15, 17.
+    EXPECT_EQ(measure.MeasureRun({1.0, 3}, {{&kA, 100}, {&kB, 250}, {&kC, 300}}, nullptr),
+              std::vector<uint32_t>{15});
     // The rounds go on for the tests before b.
     EXPECT_EQ(std::vector<int32_t>(calls.begin() + 11, calls.end()),
               (std::vector<int32_t>{1600, 1000, 1200, 1600, 1000, 1600}));
-    EXPECT_EQ(measure.Measure(kA, 100), 15u);  // 12, 15, 17
-    EXPECT_THROW(measure.Measure(kB, 250), std::bad_alloc);
     ASSERT_EQ(measure.measurements().size(), 1u);
     EXPECT_EQ(measure.measurements()[0].scores, (std::vector<uint32_t>{12, 15, 17}));
 
     // Out of memory while finding a factor: the tests before it are measured.
     calls.clear();
     failingAt = 1;
-    measure.Start({1.0, 2}, nullptr);
-    measure.Prepare({{&kA, 100}, {&kB, 250}, {&kC, 300}});
+    // a scores 9 and 10: 9, rounded down.
+    EXPECT_EQ(measure.MeasureRun({1.0, 2}, {{&kA, 100}, {&kB, 250}, {&kC, 300}}, nullptr),
+              std::vector<uint32_t>{9});
     EXPECT_EQ(std::vector<int32_t>(calls.begin() + 5, calls.end()), (std::vector<int32_t>{250, 500, 1000, 1600, 1600}));
-    EXPECT_EQ(measure.Measure(kA, 100), 9u);  // 9 and 10, rounded down
-    EXPECT_THROW(measure.Measure(kB, 250), std::bad_alloc);
 }
 
-TEST_F(RepeatedMeasureTest, OutOfMemoryPassesThroughAndRecordsNothing) {
-    measure.Start({0.5, 3}, nullptr);
-    const TestRow row{nullptr, 'c', OutOfMemoryTest, 1};
-    EXPECT_THROW(measure.Measure(row, 1), std::bad_alloc);
+TEST_F(RepeatedMeasureTest, AFirstTestOutOfMemoryLeavesNoScoreAndRecordsNothing) {
+    const TestRow row = Row('c', OutOfMemoryTest);
+    EXPECT_TRUE(measure.MeasureRun({0.5, 3}, {{&row, 1}}, nullptr).empty());
+    EXPECT_TRUE(measure.started());
     EXPECT_TRUE(measure.measurements().empty());
 }
 
@@ -202,13 +201,12 @@ TEST_F(RepeatedMeasureTest, CopiesFollowEachSingleMeasurementWithTheSameLoopCoun
     FakeCopies copies;
     MeasureSettings settings{1.0, 3};
     settings.copies = 4;
-    measure.Start(settings, &events, &copies);
-    measure.Prepare({{&kA, 100}, {&kB, 250}});
+    // The single scores stay the run's scores.
+    EXPECT_EQ(measure.MeasureRun(settings, {{&kA, 100}, {&kB, 250}}, &events, &copies),
+              (std::vector<uint32_t>{11, 12}));
     // The factors are found once, by single measurements only (x16, x4).
     EXPECT_EQ(copies.seen, (std::vector<std::string>{"a 1600 x4", "b 1000 x4", "a 1600 x4", "b 1000 x4",
                                                      "a 1600 x4", "b 1000 x4"}));
-    measure.Measure(kA, 100);
-    measure.Measure(kB, 250);
     const TestMeasurement& a = measure.measurements()[0];
     // a's single calls were 9, 11 and 13; each copies measurement came after one.
     EXPECT_EQ(a.scores, (std::vector<uint32_t>{9, 11, 13}));
@@ -221,8 +219,7 @@ TEST_F(RepeatedMeasureTest, CopiesFollowEachSingleMeasurementWithTheSameLoopCoun
         copies.seen.clear();
         copies.failing = count == 2;
         settings.copies = count;
-        measure.Start(settings, nullptr, &copies);
-        measure.Measure(kA, 100);
+        measure.MeasureRun(settings, {{&kA, 100}}, nullptr, &copies);
         EXPECT_EQ(copies.seen.size(), count == 2 ? 3u : 0u) << count;
         EXPECT_TRUE(measure.measurements()[0].copiesScores.empty()) << count;
         EXPECT_EQ(measure.measurements()[0].Scaling(), 0.0) << count;

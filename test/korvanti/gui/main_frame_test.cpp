@@ -19,6 +19,7 @@
 #include "drive_probe.h"
 #include "fake_disk_platform.h"
 #include "resource_ids.h"
+#include "version.h"
 #include "result_table.h"
 #include "test_selection.h"
 
@@ -243,8 +244,10 @@ uint32_t SendCommandsDuringRun(int32_t) {
 }
 
 TEST_F(MainFrameTest, CommandsDoNotStartWhileARunIsInProgress) {
-    static const TestRow kRows[] = {{&TestSelection::dhrystone, 'd', SendCommandsDuringRun, 1}};
-    static const RunTable kTable = {kRows, 1, nullptr, 10};
+    static TestRow dhrystone = *FindTestByCode('d');
+    dhrystone.run = SendCommandsDuringRun;
+    dhrystone.loops = 1;
+    static const RunTable kTable = {&dhrystone, 1, nullptr, 10};
     frame->UseRunTable(kTable);
     windowDuringRun = window;
     runsStarted = 0;
@@ -335,8 +338,8 @@ TEST_F(MainFrameTest, HelpStartsTheViewerAndTellsWhenItCannot) {
 }
 
 TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
-    testing::FakeDiskPlatform drives(false);  // errors go to the system's message box
-    drives.openFailsAtPass = 1;               // drive C fails at once, drive Z then succeeds
+    testing::FakeDiskPlatform drives;
+    drives.openFailsAtPass = 1;  // drive C fails at once, drive Z then succeeds
     Command(40012);                           // Drive C
     Command(40035);                           // Drive Z
     MessageBoxSeen box;
@@ -372,12 +375,12 @@ TEST(Resources, CarryTheVersionBlockAndTheManifest) {
     const VersionBlock version;
     ASSERT_TRUE(version.loaded());
     EXPECT_THAT(version.texts({"ProductName", "ProductVersion", "FileVersion", "OriginalFilename"}),
-                ElementsAre("Korvanti", "1.0.0", "1.0.0", "korvanti.exe"));
+                ElementsAre("Korvanti", SUITE_VERSION_TEXT, SUITE_VERSION_TEXT, "korvanti.exe"));
     const VS_FIXEDFILEINFO* fixed = version.fixed();
     ASSERT_NE(fixed, nullptr);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, static_cast<DWORD>((SUITE_VERSION_MAJOR << 16) | SUITE_VERSION_MINOR));
+    EXPECT_EQ(fixed->dwProductVersionLS, static_cast<DWORD>(SUITE_VERSION_PATCH << 16));
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>((SUITE_VERSION_MAJOR << 16) | SUITE_VERSION_MINOR));
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
     // The manifest the loader reads (id 1): themed controls, Windows 10/11.

@@ -23,6 +23,7 @@
 #include "test_folder.h"
 #include "test_selection.h"
 #include "text_export.h"
+#include "version.h"
 
 namespace korvanti {
 namespace {
@@ -487,6 +488,17 @@ std::pair<DWORD, std::string> RunCli(const std::string& arguments) {
     }
     CloseHandle(readEnd);
     return {status, output};
+}
+
+TEST(KorvantiCliProgram, CarriesTheSameVersionBlockAsTheWindow) {
+    const VersionBlock version(HostPathOnZ(KV_CLI_PATH));
+    ASSERT_TRUE(version.loaded());
+    EXPECT_THAT(version.texts({"ProductName", "ProductVersion", "FileVersion", "OriginalFilename", "InternalName"}),
+                ElementsAre("Korvanti", SUITE_VERSION_TEXT, SUITE_VERSION_TEXT, "korvanti-cli.exe", "korvanti-cli"));
+    const VS_FIXEDFILEINFO* fixed = version.fixed();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>((SUITE_VERSION_MAJOR << 16) | SUITE_VERSION_MINOR));
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
 TEST_F(ResultsWindowTest, KorvantiCliAndTheWindowReadEachOthersFiles) {

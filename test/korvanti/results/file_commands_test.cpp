@@ -31,6 +31,7 @@ using testing::CellTexts;
 using testing::Describe;
 using testing::Drives;
 using testing::Fill;
+using testing::FolderContents;
 using testing::ReadWhole;
 using testing::WriteWhole;
 using testing::kWorkedExampleFile;
@@ -64,15 +65,6 @@ public:
     std::vector<std::string> calls;
 };
 
-std::vector<std::string> FolderContents(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FileCommandsTest : public ::testing::Test {
 protected:
     std::string PathOf(const char* name) const { return files.PathOf(name); }
@@ -85,36 +77,6 @@ protected:
     ReportText report{};
     RecordingView view;
 };
-
-std::string FilterList(const char* filter) {
-    std::string list;
-    for (const char* p = filter; *p != '\0'; p += std::strlen(p) + 1) {
-        list += std::string(p) + "|";
-    }
-    return list;
-}
-
-TEST(FileChoices, TitlesFiltersAndInitialNames) {
-    const struct {
-        const FileChoice& choice;
-        bool save;
-        const char* title;
-        const char* filter;
-        const char* initialName;
-    } cases[] = {
-        {kLoadChoice, false, "Korvanti open file...", "Korvanti Files (*.kvr) |*.kvr|All files (*.*)|*.*|", "*.kvr"},
-        {kCompareChoice, false, "Korvanti compare file...", "Korvanti Files (*.kvr) |*.kvr|All files (*.*)|*.*|",
-         "*.kvr"},
-        {kSaveChoice, true, "Korvanti save file...", "Korvanti Files (*.kvr) |*.kvr|All files (*.*)|*.*|", "*.kvr"},
-        {kExportChoice, true, "Korvanti export file...", "Text Files (*.txt) |*.txt|All files (*.*)|*.*|", "*.txt"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.choice.save, c.save) << c.title;
-        EXPECT_STREQ(c.choice.title, c.title);
-        EXPECT_EQ(FilterList(c.choice.filter), c.filter) << c.title;
-        EXPECT_STREQ(c.choice.initialName, c.initialName);
-    }
-}
 
 TEST_F(FileCommandsTest, SaveAsWritesTheWorkedExampleAndLoadReadsItBack) {
     Fill(table.thisComputer, {{'d', 1234u}, {'m', 600u}});
@@ -261,21 +223,22 @@ TEST_F(FileCommandsTest, ADamagedFileKeepsWhatWasReadAndNeverTouchesTheOtherSide
     EXPECT_THAT(Drives(store.thisMachine), ElementsAre("D|my|own|disk"));
 }
 
-TEST_F(FileCommandsTest, AReadErrorIsReportedWithTheFileAndTheReason) {
-    // A folder opens for reading on POSIX systems and fails at the first
-    // read; Windows refuses to open it.
+TEST_F(FileCommandsTest, AFolderCannotBeOpenedAndAReadErrorIsReportedWithTheReason) {
     fs::create_directories(folder / "a folder.kvr");
     store.thisMachine = Describe({"mine"});
     view.answer = PathOf("a folder.kvr");
     OpenResultsCommand(Data(), Side::kThisComputer, view);
-    ASSERT_EQ(view.calls.size(), 4u);
-#if defined(_WIN32)
-    EXPECT_EQ(view.calls[1], "error Couldn't open file!");
-#else
-    EXPECT_EQ(view.calls[1], "error Could not read \"" + view.answer + "\": " + std::strerror(EISDIR));
-#endif
+    EXPECT_THAT(view.calls, ElementsAre("choose Korvanti open file...", "error Couldn't open file!", "full redraw",
+                                        "repaint now"));
     EXPECT_EQ(Texts(store.thisMachine)[0], "mine");
-    EXPECT_EQ(view.calls[3], "repaint now");
+#if !defined(_WIN32)
+    // A regular file that fails at its first read.
+    view.calls.clear();
+    view.answer = "/proc/self/mem";
+    OpenResultsCommand(Data(), Side::kThisComputer, view);
+    ASSERT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(view.calls[1], "error Could not read \"/proc/self/mem\": " + std::string(std::strerror(EIO)));
+#endif
 }
 
 TEST_F(FileCommandsTest, ExportWritesTheLinesOnScreen) {

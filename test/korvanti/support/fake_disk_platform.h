@@ -14,24 +14,15 @@ namespace korvanti::testing {
 
 class FakeDiskPlatform : public DiskTestPlatform {
 public:
-    // Installs itself as the program's disk platform and the clock; with
-    // `captureErrors` the error messages are kept in `errors` instead of
-    // going to the system's display.
-    explicit FakeDiskPlatform(bool captureErrors = true) {
+    // Installs itself as the program's disk platform and the clock.
+    FakeDiskPlatform() {
         previousPlatform_ = SetDiskTestPlatform(this);
         previousClock_ = SetMilliClockSource(&FakeDiskPlatform::ReadClock);
-        if (captureErrors) {
-            previousDisplay_ = SetDiskErrorDisplay(&FakeDiskPlatform::CaptureError);
-        }
-        capturesErrors_ = captureErrors;
         current() = this;
     }
     ~FakeDiskPlatform() override {
         SetDiskTestPlatform(previousPlatform_);
         SetMilliClockSource(previousClock_);
-        if (capturesErrors_) {
-            SetDiskErrorDisplay(previousDisplay_);
-        }
         current() = nullptr;
     }
     FakeDiskPlatform(const FakeDiskPlatform&) = delete;
@@ -52,10 +43,8 @@ public:
     std::string reason = "the device's reason";
 
     // What happened: the calls in order ("write 32768" x160 becomes one
-    // entry "write 32768 x160"), the error messages as "caption|text|reason",
-    // and what is held at the moment.
+    // entry "write 32768 x160"), and what is held at the moment.
     std::vector<std::string> log;
-    std::vector<std::string> errors;
     bool fileExists = false;
     bool fileOpen = false;
     int buffersHeld = 0;
@@ -143,10 +132,6 @@ private:
         stamp.milliseconds = static_cast<uint16_t>(ms % 1000);
         return stamp;
     }
-    static void CaptureError(const char* text, const char* caption, const char* why) {
-        current()->errors.push_back(std::string(caption) + "|" + text + "|" + why);
-    }
-
     void Advance(long long ms) { nowMs += ms; }
 
     // The whole pass time passes during the first transfer of the phase.
@@ -189,8 +174,14 @@ private:
     int probesStarted_ = 0;
     DiskTestPlatform* previousPlatform_ = nullptr;
     MilliClockSource previousClock_ = nullptr;
-    DiskErrorDisplay previousDisplay_ = nullptr;
-    bool capturesErrors_ = false;
 };
+
+// A failed test's error as "caption|text|reason"; "" when it did not fail.
+inline std::string ErrorText(const DiskError& error) {
+    if (error.failure == nullptr) {
+        return "";
+    }
+    return std::string(error.failure->caption) + "|" + error.failure->text + "|" + error.reason;
+}
 
 }  // namespace korvanti::testing

@@ -75,7 +75,8 @@ TEST(DiskCpuUsage, TransfersThatKeepTheThreadBusyTakeTheProcessorAndSleepingOnes
     for (const bool busy : {true, false}) {
         TimedDrive drive(busy);
         DiskResults results{};
-        ASSERT_EQ(RunDiskThroughput('C', 1, results), 0);
+        DiskError error;
+        ASSERT_EQ(RunDiskThroughput('C', 1, results, error), 0) << error.reason;
         WaitForCpuIdleProbe();
         // Pinned while it measured, the thread's own processors back after.
         EXPECT_EQ(drive.processorsDuringTransfers, 1);

@@ -12,12 +12,21 @@
 #include <vector>
 
 #include "cpu_idle_probe.h"
+#include "fake_disk_platform.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <csignal>
+
+#include "child_process.h"
+#include "interrupt_cleanup.h"
+#include "test_folder.h"
 #endif
 
 namespace korvanti {
@@ -109,16 +118,9 @@ private:
     std::string path_;
 };
 
-std::vector<std::string> errors;
-void CaptureError(const char* text, const char* caption, const char* reason) {
-    errors.push_back(std::string(caption) + "|" + text + "|" + reason);
-}
-
 class SystemDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        errors.clear();
-        previousDisplay_ = SetDiskErrorDisplay(&CaptureError);
 #if defined(_WIN32)
         // The drive the test runs on, with no folder of its own: the file is
         // "X:DiskTest.Dat" in that drive's current folder, this one.
@@ -142,7 +144,6 @@ protected:
         // The pauses are short here: the last probe may still be finishing
         // its sample, and other tests install clocks of their own.
         WaitForCpuIdleProbe();
-        SetDiskErrorDisplay(previousDisplay_);
         SetDriveFolder(drive, nullptr);
         SetDriveFolder('Q', nullptr);
 #if !defined(_WIN32)
@@ -153,15 +154,13 @@ protected:
 
     char drive = 'C';
     fs::path testFolder;
-
-private:
-    DiskErrorDisplay previousDisplay_ = nullptr;
+    DiskError error;
 };
 
 TEST_F(SystemDisk, PassesCreateTransferAndDeleteTheTestFile) {
     ObservedPlatform platform;
     DiskResults results{};
-    ASSERT_EQ(RunDiskThroughputOn(platform, drive, 3, results), 0) << ::testing::PrintToString(errors);
+    ASSERT_EQ(RunDiskThroughputOn(platform, drive, 3, results, error), 0) << testing::ErrorText(error);
 #if defined(_WIN32)
     const char* const openedAs = "not shared";
 #else
@@ -178,15 +177,15 @@ TEST_F(SystemDisk, PassesCreateTransferAndDeleteTheTestFile) {
     EXPECT_LE(results.readAverage, results.readMax);
     EXPECT_LE(results.writeMin, results.writeAverage);
     EXPECT_LE(results.writeAverage, results.writeMax);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(testing::ErrorText(error), "");
 }
 
 TEST_F(SystemDisk, AFailedReadDeletesTheTestFile) {
     ObservedPlatform platform;
     platform.failLastReadAtPass = 2;
     DiskResults results{};
-    EXPECT_EQ(RunDiskThroughputOn(platform, drive, 3, results), -1);
-    EXPECT_THAT(errors, ElementsAre(HasSubstr("Error reading to test file|Can't read test file|")));
+    EXPECT_EQ(RunDiskThroughputOn(platform, drive, 3, results, error), -1);
+    EXPECT_THAT(testing::ErrorText(error), HasSubstr("Error reading to test file|Can't read test file|"));
     EXPECT_FALSE(fs::exists(testFolder / "DiskTest.Dat"));
     EXPECT_THAT(platform.seen, ::testing::Not(::testing::Contains("left behind")));
 }
@@ -198,15 +197,15 @@ TEST_F(SystemDisk, AFolderThatCannotBeWrittenGetsTheOpenMessageWithTheSystemsRea
 #endif
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        errors.clear();
         SetDriveFolder('Q', folder.c_str());
         ObservedPlatform platform;
         DiskResults results{};
         results.cpuUsage = 7;
-        EXPECT_EQ(RunDiskThroughputOn(platform, 'Q', 2, results), -1);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_THAT(errors[0], HasSubstr("Error opening test file|Can't open test file|" + folder));
-        EXPECT_GT(errors[0].size(), ("Error opening test file|Can't open test file|" + folder + ": ").size());
+        DiskError openError;
+        EXPECT_EQ(RunDiskThroughputOn(platform, 'Q', 2, results, openError), -1);
+        const std::string text = testing::ErrorText(openError);
+        EXPECT_THAT(text, HasSubstr("Error opening test file|Can't open test file|" + folder));
+        EXPECT_GT(text.size(), ("Error opening test file|Can't open test file|" + folder + ": ").size());
         EXPECT_EQ(results.cpuUsage, 0);
     }
 }
@@ -224,6 +223,99 @@ TEST(DriveFolders, MapLettersToFoldersAndBack) {
     SetDriveFolder('D', nullptr);
     EXPECT_EQ(DriveFolder('D'), nullptr);
 }
+
+#if !defined(_WIN32)
+// The test file's name in `folder`, as drive Q.
+class TestFileIn {
+public:
+    explicit TestFileIn(const fs::path& folder) : path(folder / "DiskTest.Dat") {
+        SetDriveFolder('Q', folder.string().c_str());
+    }
+    ~TestFileIn() { SetDriveFolder('Q', nullptr); }
+    const fs::path path;
+};
+
+// A file system that refuses O_DIRECT (ramfs, mounted in a mount namespace of
+// a child's own): a DiskTest.Dat that was there keeps its data; one the open
+// itself made is removed again.
+TEST(RefusedTestFile, AFileTheOpenDidNotMakeStaysAndOneItMadeGoes) {
+    testing::TestFolder files("kv-disk-");
+    const int status = testing::RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("ramfs", files.path().c_str(), "ramfs", 0, nullptr) != 0) {
+            return 77;
+        }
+        TestFileIn file(files.path());
+        std::ofstream(file.path) << "the user's data";
+        SystemDiskPlatform platform;
+        int failures = platform.CreateTestFile("Q:DiskTest.Dat") ? 1 : 0;
+        failures += platform.LastError().find("O_DIRECT") == std::string::npos ? 2 : 0;
+        failures += testing::ReadWhole(file.path) != "the user's data" ? 4 : 0;
+        fs::remove(file.path);
+        failures += platform.CreateTestFile("Q:DiskTest.Dat") ? 8 : 0;
+        failures += fs::exists(file.path) ? 16 : 0;
+        return failures;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "mounting ramfs needs root";
+    }
+    EXPECT_EQ(status, 0) << "1: opened, 2: no reason, 4: the user's file lost, 8: opened, 16: its own file left";
+}
+
+// A link named DiskTest.Dat is refused: nothing is written through it.
+TEST(RefusedTestFile, ALinkOfTheNameIsNotWrittenThrough) {
+    testing::TestFolder files("kv-disk-");
+    TestFileIn file(files.path());
+    std::ofstream(files.path() / "user.dat") << "the user's data";
+    fs::create_symlink("user.dat", file.path);
+    SystemDiskPlatform platform;
+    EXPECT_FALSE(platform.CreateTestFile("Q:DiskTest.Dat"));
+    EXPECT_EQ(testing::ReadWhole(files.path() / "user.dat"), "the user's data");
+    EXPECT_TRUE(fs::is_symlink(file.path));
+}
+
+// korvanti-cli's handlers, in a child that the signal ends: the open test
+// file is removed and the child ends with 128 + the signal; a file of that
+// name that the run no longer has (deleted at the end of its pass, then made
+// anew by someone else) stays.
+TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+        SCOPED_TRACE(c.signal);
+        testing::TestFolder files("kv-disk-");
+        TestFileIn file(files.path());
+        EXPECT_EQ(testing::RunInChild([&] {
+                      RemoveTestFileOnInterrupt();
+                      SystemDiskPlatform platform;
+                      if (!platform.CreateTestFile("Q:DiskTest.Dat") || !fs::exists(file.path)) {
+                          return 1;
+                      }
+                      kill(getpid(), c.signal);
+                      return 2;
+                  }),
+                  c.status);
+        EXPECT_FALSE(fs::exists(file.path));
+
+        EXPECT_EQ(testing::RunInChild([&] {
+                      RemoveTestFileOnInterrupt();
+                      SystemDiskPlatform platform;
+                      if (!platform.CreateTestFile("Q:DiskTest.Dat")) {
+                          return 1;
+                      }
+                      platform.CloseTestFile();
+                      platform.DeleteTestFile("Q:DiskTest.Dat");
+                      std::ofstream(file.path) << "someone else's";
+                      kill(getpid(), c.signal);
+                      return 2;
+                  }),
+                  c.status);
+        EXPECT_EQ(testing::ReadWhole(file.path), "someone else's");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace korvanti

@@ -29,7 +29,8 @@ std::vector<int32_t> Seven(const DiskResults& r) {
 TEST(DiskThroughput, APassTimesOnlyItsTransfersBetweenTheProbesAndPauses) {
     FakeDiskPlatform drive;  // writes a pass in 1000 ms, reads it in 500 ms
     DiskResults results = kUntouched;
-    ASSERT_EQ(RunDiskThroughput('D', 1, results), 0);
+    DiskError error;
+    ASSERT_EQ(RunDiskThroughput('D', 1, results, error), 0);
     EXPECT_THAT(drive.log,
                 ElementsAre("buffer", "sleep 3000", "probe start", "sleep 6000", "probe stop", "sleep 2000",
                             "probe average", "probe start", "create D:DiskTest.Dat", "stamp", "write 32768 x160",
@@ -39,7 +40,7 @@ TEST(DiskThroughput, APassTimesOnlyItsTransfersBetweenTheProbesAndPauses) {
     EXPECT_FALSE(drive.fileExists);
     EXPECT_EQ(drive.buffersHeld, 0);
     EXPECT_EQ(drive.probesRunning, 0);
-    EXPECT_TRUE(drive.errors.empty());
+    EXPECT_EQ(testing::ErrorText(error), "");
 }
 
 struct Example {
@@ -76,7 +77,8 @@ TEST(DiskThroughput, RatesAndCpuUsageOfTheWorkedExamples) {
         drive.baselineAverage = example.baseline;
         drive.passesAverage = example.duringPasses;
         DiskResults results = kUntouched;
-        ASSERT_EQ(RunDiskThroughput('C', example.passes, results), 0);
+        DiskError error;
+        ASSERT_EQ(RunDiskThroughput('C', example.passes, results, error), 0);
         EXPECT_EQ(Seven(results), Seven(example.expected));
         EXPECT_EQ(drive.log.size(), 12u + 10u * static_cast<size_t>(example.passes));  // every pass ran
     }
@@ -92,7 +94,7 @@ struct FailureCase {
     std::vector<std::string> afterLastCreate;
 };
 
-TEST(DiskThroughput, AFailedPassTellsTheUserStoresNothingAndLeavesNoFile) {
+TEST(DiskThroughput, AFailedPassReportsItsErrorStoresNothingAndLeavesNoFile) {
     const std::vector<std::string> afterOpen = {"probe stop", "buffer release"};
     const std::vector<std::string> afterWrite = {"stamp", "write 32768 x160", "close", "delete E:DiskTest.Dat",
                                                  "probe stop", "buffer release"};
@@ -119,8 +121,9 @@ TEST(DiskThroughput, AFailedPassTellsTheUserStoresNothingAndLeavesNoFile) {
         drive.lastReadShortAtPass = c.lastReadShortAtPass;
         drive.shortBytes = c.shortBytes;
         DiskResults results = kUntouched;
-        EXPECT_EQ(RunDiskThroughput('E', 10, results), -1);
-        EXPECT_THAT(drive.errors, ElementsAre(c.message));
+        DiskError error;
+        EXPECT_EQ(RunDiskThroughput('E', 10, results, error), -1);
+        EXPECT_EQ(testing::ErrorText(error), c.message);
         // Only the CPU usage is written (0); the passes before count for nothing.
         EXPECT_THAT(Seven(results), ElementsAre(-11, -12, -13, -14, -15, -16, 0));
         // The failing pass closes and deletes its file; the probe is stopped
@@ -148,7 +151,8 @@ TEST(DiskThroughput, AnExceptionFromThePlatformStopsTheProbe) {
         void Rewind() override { throw std::runtime_error("the device went away"); }
     } drive;
     DiskResults results = kUntouched;
-    EXPECT_THROW(RunDiskThroughput('C', 3, results), std::runtime_error);
+    DiskError error;
+    EXPECT_THROW(RunDiskThroughput('C', 3, results, error), std::runtime_error);
     EXPECT_EQ(drive.probesRunning, 0);
     EXPECT_EQ(drive.buffersHeld, 0);
 }
@@ -156,7 +160,8 @@ TEST(DiskThroughput, AnExceptionFromThePlatformStopsTheProbe) {
 TEST(DiskThroughput, FewerThanOnePassRunsOne) {
     FakeDiskPlatform drive;
     DiskResults results = kUntouched;
-    ASSERT_EQ(RunDiskThroughput('C', 0, results), 0);
+    DiskError error;
+    ASSERT_EQ(RunDiskThroughput('C', 0, results, error), 0);
     EXPECT_EQ(results.writeAverage, 5120);
     EXPECT_EQ(results.readAverage, 10240);
 }

@@ -20,6 +20,7 @@
 #include "program_image.h"
 #include "registry_win32.h"
 #include "resource_ids.h"
+#include "version.h"
 
 namespace qulevel {
 namespace {
@@ -387,6 +388,11 @@ TEST_F(LevelWindowTest, KeysAgainstTheRegistryWriteExactlyTheChange) {
         {"empty: Space, Enter", Sz(""), false, false, {kSpace, kEnter}, Sz("16"), true},
         {"number as DWORD 16: Enter", StoredValue{REG_DWORD, std::string("\x10\0\0\0", 4)}, false, false, {kEnter},
          StoredValue{REG_DWORD, std::string("\x10\0\0\0", 4)}, false},
+        // The type is not examined: a DWORD whose bytes read "16" is the text "16".
+        {"DWORD with the bytes \"16\": Enter", StoredValue{REG_DWORD, std::string("16\0\0", 4)}, false, true, {kEnter},
+         StoredValue{REG_DWORD, std::string("16\0\0", 4)}, false},
+        {"DWORD with the bytes \"16\": Space, Enter", StoredValue{REG_DWORD, std::string("16\0\0", 4)}, false, true,
+         {kSpace, kEnter}, Sz("4"), true},
         {"255 characters: Enter", Sz(long255), false, true, {kEnter}, Sz(long255), false},
         {"300 characters: Enter", Sz(long300), false, false, {kEnter}, Sz(long300), false},
         {"300 characters: Space, Enter", Sz(long300), false, false, {kSpace, kEnter}, Sz("16"), true},
@@ -460,6 +466,19 @@ TEST_F(LevelWindowTest, TheFocusComesBackToTheControlThatHadIt) {
     DestroyWindow(other);
 }
 
+TEST_F(LevelWindowTest, EnterTypedTwiceLeavesTheRestartMessageOnScreen) {
+    Store(Sz("8"));
+    Open(QL_IDD_LEVEL);
+    SetForegroundWindow(levelState.mainWindow);
+    ASSERT_EQ(GetForegroundWindow(), levelState.mainWindow);
+    TypeKeys({VK_SPACE, VK_RETURN, VK_RETURN});  // all typed before the message appears
+    const LoopResult result = RunWithKeys({});
+    EXPECT_FALSE(result.script.timedOut);
+    EXPECT_EQ(ReadStored(), Sz("16"));
+    ASSERT_EQ(result.script.boxes.size(), 1u);  // seen by the script, not closed by the second Enter
+    EXPECT_EQ(result.script.boxes[0].text(), "In order for this change to take effect, you must restart Windows.");
+}
+
 TEST_F(LevelWindowTest, AFailedWriteIsShownWithTheSystemsReasonAndChangesNothing) {
     Store(Sz("8"));
     WriteDeniedRegistry denied;
@@ -527,22 +546,102 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForwardAndEnds) {
     GetWindowThreadProcessId(window, &owner);
     EXPECT_EQ(owner, first.dwProcessId);
 
-    ShowWindow(window, SW_MINIMIZE);
-    ASSERT_TRUE(IsIconic(window));
+    // The first window minimised, then behind another window that has the
+    // foreground: either way a second start brings it to the front.
+    RECT frame;
+    GetWindowRect(window, &frame);
+    HWND other = CreateWindowExA(0, "Static", "another window", WS_POPUP | WS_VISIBLE, frame.left - 20, frame.top - 20,
+                                 frame.right - frame.left + 40, frame.bottom - frame.top + 40, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (const bool minimised : {true, false}) {
+        SCOPED_TRACE(minimised ? "minimised" : "behind another window");
+        if (minimised) {
+            ShowWindow(window, SW_MINIMIZE);
+            ASSERT_TRUE(IsIconic(window));
+        } else {
+            SetForegroundWindow(other);
+            ASSERT_EQ(GetForegroundWindow(), other);
+        }
 
-    const PROCESS_INFORMATION second = StartProgram();
-    ASSERT_NE(second.hProcess, nullptr);
-    EXPECT_EQ(WaitForExit(second), 0u);
+        const PROCESS_INFORMATION second = StartProgram();
+        ASSERT_NE(second.hProcess, nullptr);
+        EXPECT_EQ(WaitForExit(second), 0u);
 
-    EXPECT_FALSE(IsIconic(window));
-    EXPECT_EQ(GetForegroundWindow(), window);
-    int windows = 0;
-    EnumWindows(CountLevelWindows, reinterpret_cast<LPARAM>(&windows));
-    EXPECT_EQ(windows, 1);
+        EXPECT_FALSE(IsIconic(window));
+        EXPECT_EQ(GetForegroundWindow(), window);
+        int windows = 0;
+        EnumWindows(CountLevelWindows, reinterpret_cast<LPARAM>(&windows));
+        EXPECT_EQ(windows, 1);
+    }
+    DestroyWindow(other);
 
     // Closed through its close box, the first one ends with 0 and writes nothing.
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(first), 0u);
+    EXPECT_EQ(ReadStored(), Sz("16"));
+}
+
+TEST(VersionCheck, OnASystemBeforeWindows95TheProgramSaysSoAndEnds) {
+    // Wine reports the version of Windows 3.1 to this program alone.
+    constexpr char kAppDefaults[] = "Software\\Wine\\AppDefaults\\qulevel.exe";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kAppDefaults, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win31"), 6), ERROR_SUCCESS);
+    RegCloseKey(key);
+    struct KeyRemoved {
+        ~KeyRemoved() { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\qulevel.exe"); }
+    } removed;
+
+    const PROCESS_INFORMATION program = StartProgram();
+    ASSERT_NE(program.hProcess, nullptr);
+    HWND box = WaitForWindow(program, program.dwProcessId, "#32770", "Icon Color Level", 120000);
+    ASSERT_NE(box, nullptr) << "no message";
+    const MessageBoxSeen seen = ReadMessageBox(box);
+    EXPECT_EQ(seen.text(), "This program requires Windows 95.");
+    EXPECT_EQ(seen.owner, nullptr);
+    EXPECT_THAT(seen.buttons, ElementsAre(IDOK));
+    int windows = 0;
+    EnumWindows(CountLevelWindows, reinterpret_cast<LPARAM>(&windows));
+    EXPECT_EQ(windows, 0);
+    AnswerBox(box, IDOK);
+    EXPECT_EQ(WaitForExit(program), 0u);
+}
+
+// The program as a user starts it: the box ticked with Space, OK pressed
+// with Enter, the restart message answered. The 32-bit build runs this one on
+// the shipped program under wine32.
+TEST(ShippedProgram, TickAndOkWriteAllColours) {
+    HDC screen = GetDC(nullptr);
+    const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+    if (depth <= 8) GTEST_SKIP() << "the display shows the palette notice, which has no box";
+    Store(Sz("4"));
+    const PROCESS_INFORMATION program = StartProgram();
+    ASSERT_NE(program.hProcess, nullptr);
+    const DWORD timeout = 120000;  // the 32-bit build runs through an emulator here
+    HWND window = WaitForWindow(program, program.dwProcessId, "QuColorLevel", nullptr, timeout);
+    HWND box = window != nullptr ? GetDlgItem(GetWindow(window, GW_CHILD), QL_IDC_ALL_COLORS) : nullptr;
+    bool tickedBefore = true;
+    HWND message = nullptr;
+    if (box != nullptr) {
+        tickedBefore = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        PostKey(box, VK_SPACE);
+        PostKey(box, VK_RETURN);
+        message = WaitForWindow(program, program.dwProcessId, "#32770", "Icon Color Level", timeout);
+    }
+    MessageBoxSeen seen;
+    if (message != nullptr) {
+        seen = ReadMessageBox(message);
+        AnswerBox(message, IDOK);
+    }
+    if (WaitForSingleObject(program.hProcess, timeout) != WAIT_OBJECT_0) TerminateProcess(program.hProcess, 99);
+    ASSERT_NE(box, nullptr) << "no window with the check box (a display above 8 bits per pixel is needed)";
+    EXPECT_FALSE(tickedBefore);
+    ASSERT_NE(message, nullptr) << "no restart message";
+    EXPECT_EQ(seen.text(), "In order for this change to take effect, you must restart Windows.");
+    EXPECT_EQ(WaitForExit(program), 0u);
     EXPECT_EQ(ReadStored(), Sz("16"));
 }
 
@@ -571,7 +670,7 @@ TEST(Resources, CarryTheIconGroupStringVersionBlockAndManifest) {
     const VersionBlock version;
     ASSERT_TRUE(version.loaded());
     EXPECT_THAT(version.texts({"ProductName", "FileVersion", "OriginalFilename"}),
-                ElementsAre("Icon Color Level", "1.0.0", "qulevel.exe"));
+                ElementsAre("Icon Color Level", SUITE_VERSION_TEXT, "qulevel.exe"));
 
     const std::string manifest = Manifest();
     ASSERT_FALSE(manifest.empty());

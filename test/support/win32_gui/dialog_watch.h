@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,23 @@ inline void AnswerBox(HWND box, int id) { PostMessageA(box, WM_COMMAND, MAKEWPAR
 inline void PostKey(HWND target, UINT key) {
     PostMessageA(target, WM_KEYDOWN, key, 1);
     PostMessageA(target, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+}
+
+// Keys pressed and released on the keyboard, in order: input for the
+// foreground window's thread, which takes it from its queue whenever it
+// next reads input (also inside a modal loop that starts later).
+inline void TypeKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> input;
+    for (WORD key : keys) {
+        for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT one{};
+            one.type = INPUT_KEYBOARD;
+            one.ki.wVk = key;
+            one.ki.dwFlags = flags;
+            input.push_back(one);
+        }
+    }
+    EXPECT_EQ(SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)), input.size());
 }
 
 // ---- the queue ----

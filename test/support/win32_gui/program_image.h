@@ -26,18 +26,16 @@ inline std::string ResourceBytes(LPCSTR name, LPCSTR type) {
 // The manifest the loader reads (id 1, RT_MANIFEST).
 inline std::string Manifest() { return ResourceBytes(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)); }
 
-// The version block of this program: its strings (US English, Windows
-// Latin 1) and its fixed part.
+// The version block of this program, or of the program file `path`: its
+// strings (US English, Windows Latin 1) and its fixed part.
 class VersionBlock {
 public:
     VersionBlock() {
         char path[MAX_PATH] = {};
         if (GetModuleFileNameA(nullptr, path, sizeof path) == 0) return;
-        DWORD ignored = 0;
-        block_.resize(GetFileVersionInfoSizeA(path, &ignored));
-        if (block_.empty() || !GetFileVersionInfoA(path, 0, static_cast<DWORD>(block_.size()), block_.data()))
-            block_.clear();
+        Load(path);
     }
+    explicit VersionBlock(const std::string& path) { Load(path.c_str()); }
     bool loaded() const { return !block_.empty(); }
     std::string text(const char* name) const {
         char* value = nullptr;
@@ -62,6 +60,13 @@ public:
     }
 
 private:
+    void Load(const char* path) {
+        DWORD ignored = 0;
+        block_.resize(GetFileVersionInfoSizeA(path, &ignored));
+        if (block_.empty() || !GetFileVersionInfoA(path, 0, static_cast<DWORD>(block_.size()), block_.data()))
+            block_.clear();
+    }
+
     std::vector<char> block_;
 };
 

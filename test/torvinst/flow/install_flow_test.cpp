@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "install_folder.h"
 #include "member_stream_decoder.h"
 #include "package_image.h"
 #include "platform_package_files.h"
@@ -28,13 +30,42 @@ using ::testing::IsEmpty;
 
 namespace {
 
+// A message box as the user meets it.
+struct Box {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+    bool yesNo;          // Yes and No; otherwise OK
+    bool ownedByDialog;  // otherwise owned by no window
+    bool operator==(const Box& o) const {
+        return text == o.text && caption == o.caption && icon == o.icon && yesNo == o.yesNo &&
+               ownedByDialog == o.ownedByDialog;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << box.caption << " \"" << box.text << "\" icon " << static_cast<int>(box.icon)
+               << (box.yesNo ? " Yes/No" : " OK") << (box.ownedByDialog ? " owned" : " unowned");
+}
+
+// The installer's boxes, as the user is to see them.
+const Box kTempFileBox = {"Can not create temporary file!\nThe source file maybe damage.", "Error..!",
+                          MessageIcon::error, false, true};
+const Box kAbortBox = {"Setup not complete!\nYou can reinstall this program anytime.", "Abort..!", MessageIcon::error,
+                       false, true};
+const Box kDecompressBox = {"Can not decompress file!\nThe source file maybe damage.", "Error..!", MessageIcon::error,
+                            false, true};
+const Box kShortcutBox = {"Setup can not create shortcut in your Start Menu!\nYou should create it manually.",
+                          "Warning..!", MessageIcon::warning, false, true};
+const Box kReadmeBox = {"Lumivane has successfully\ninstalled to your computer.\nDo you want to read the readme file?",
+                        "Finish..!", MessageIcon::information, true, false};
+
 class RecordingPrompts : public InstallPrompts {
 public:
     bool show(const InstallMessage& message) override {
-        shown.push_back(&message);
+        shown.push_back({message.text, message.caption, message.icon, message.yesNo, message.ownedByDialog});
         return message.yesNo && answerYes;
     }
-    std::vector<const InstallMessage*> shown;
+    std::vector<Box> shown;
     bool answerYes = false;
 };
 
@@ -99,7 +130,14 @@ std::string windowsPath(const fs::path& p) {
 }
 
 const char* const kMembers[] = {"torvelle.exe", "readme.txt", "template.txt", "templates\\Default\\button.bmp"};
-const char* const kHostPaths[] = {"torvelle.exe", "readme.txt", "template.txt", "templates/Default/button.bmp"};
+
+// A member's name as a host path.
+fs::path hostPath(const std::string& member) {
+    std::string s = member;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
 
 std::vector<uint8_t> wholePackage() {
     std::vector<uint8_t> package;
@@ -155,35 +193,6 @@ protected:
     fs::path root_;
 };
 
-TEST_F(InstallFlowTest, MessagesAreTheInstallersOwn) {
-    const struct {
-        const InstallMessage& message;
-        const char* text;
-        const char* caption;
-        MessageIcon icon;
-        bool yesNo;
-        bool ownedByDialog;
-    } cases[] = {
-        {kTempFileFailed, "Can not create temporary file!\nThe source file maybe damage.", "Error..!",
-         MessageIcon::error, false, true},
-        {kSetupAborted, "Setup not complete!\nYou can reinstall this program anytime.", "Abort..!",
-         MessageIcon::error, false, true},
-        {kDecompressFailed, "Can not decompress file!\nThe source file maybe damage.", "Error..!", MessageIcon::error,
-         false, true},
-        {kShortcutsFailed, "Setup can not create shortcut in your Start Menu!\nYou should create it manually.",
-         "Warning..!", MessageIcon::warning, false, true},
-        {kReadmeQuestion, "Lumivane has successfully\ninstalled to your computer.\nDo you want to read the readme file?",
-         "Finish..!", MessageIcon::information, true, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_STREQ(c.message.text, c.text);
-        EXPECT_STREQ(c.message.caption, c.caption);
-        EXPECT_EQ(c.message.icon, c.icon) << c.caption;
-        EXPECT_EQ(c.message.yesNo, c.yesNo) << c.caption;
-        EXPECT_EQ(c.message.ownedByDialog, c.ownedByDialog) << c.caption;
-    }
-}
-
 TEST_F(InstallFlowTest, EveryOutcomeGivesItsMessageAndDecidesTheReadmeQuestion) {
     enum class Package { whole, missing, damagedSecond };
     enum class Shell { complete, keyMissing, noPrograms };
@@ -192,17 +201,18 @@ TEST_F(InstallFlowTest, EveryOutcomeGivesItsMessageAndDecidesTheReadmeQuestion) 
         Package package;
         bool cancelAfterFirst;
         Shell shell;
-        std::vector<const InstallMessage*> messages;
+        std::vector<Box> boxes;
         size_t filesInstalled;  // the first members of the package, in order
         size_t shortcuts;
+        bool readmeAsked;
     } rows[] = {
         {"package cannot be written to the temporary file", Package::missing, false, Shell::complete,
-         {&kTempFileFailed}, 0, 0},
-        {"cancelled when extraction ends", Package::whole, true, Shell::complete, {&kSetupAborted}, 1, 0},
-        {"extraction failed", Package::damagedSecond, false, Shell::complete, {&kDecompressFailed}, 1, 0},
-        {"no Shell Folders key", Package::whole, false, Shell::keyMissing, {&kShortcutsFailed}, 4, 0},
-        {"no Programs value", Package::whole, false, Shell::noPrograms, {&kShortcutsFailed}, 4, 0},
-        {"everything in place", Package::whole, false, Shell::complete, {}, 4, 4},
+         {kTempFileBox}, 0, 0, false},
+        {"cancelled when extraction ends", Package::whole, true, Shell::complete, {kAbortBox}, 1, 0, false},
+        {"extraction failed", Package::damagedSecond, false, Shell::complete, {kDecompressBox}, 1, 0, false},
+        {"no Shell Folders key", Package::whole, false, Shell::keyMissing, {kShortcutBox}, 4, 0, true},
+        {"no Programs value", Package::whole, false, Shell::noPrograms, {kShortcutBox}, 4, 0, true},
+        {"everything in place", Package::whole, false, Shell::complete, {}, 4, 4, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -226,18 +236,25 @@ TEST_F(InstallFlowTest, EveryOutcomeGivesItsMessageAndDecidesTheReadmeQuestion) 
         install(windowsPath(root_ / "inst"), true, row.cancelAfterFirst ? &cancel : nullptr);
         std::swap(values, shellFolders_.values);
 
-        EXPECT_THAT(prompts_.shown, ElementsAreArray(row.messages));
-        const bool asked = row.messages.empty() || row.messages[0] == &kShortcutsFailed;
-        EXPECT_EQ(state_.skipReadmeOffer, !asked);
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(fs::exists(root_ / "inst" / kHostPaths[i]), i < row.filesInstalled) << i;
-        EXPECT_FALSE(fs::exists(root_ / kTempFileName));  // deleted after every extraction
-        EXPECT_EQ(shortcuts_.calls.size(), row.shortcuts == 0 ? 0 : row.shortcuts + 2);
+        EXPECT_THAT(prompts_.shown, ElementsAreArray(row.boxes));
+        for (size_t i = 0; i < 4; ++i) {
+            const fs::path installed = root_ / "inst" / hostPath(kMembers[i]);
+            if (i < row.filesInstalled) {
+                EXPECT_EQ(readFile(installed), std::string("content of ") + kMembers[i]);
+            } else {
+                EXPECT_FALSE(fs::exists(installed)) << kMembers[i];
+            }
+        }
+        EXPECT_FALSE(fs::exists(root_ / "~TrvlTmp.aji"));  // deleted after every extraction
+        size_t links = 0;
+        for (const std::string& call : shortcuts_.calls) links += call.find(".lnk -> ") != std::string::npos;
+        EXPECT_EQ(links, row.shortcuts);
 
         // The question follows exactly when no failure stopped the installation.
         RecordingPrompts closing;
         RecordingStarter starter;
         offerReadme(state_, closing, starter);
-        EXPECT_EQ(closing.shown.size(), asked ? 1u : 0u);
+        EXPECT_EQ(closing.shown, row.readmeAsked ? std::vector<Box>{kReadmeBox} : std::vector<Box>{});
     }
 }
 
@@ -272,6 +289,68 @@ TEST_F(InstallFlowTest, InstallFolderGetsOneBackslash) {
     }
     takeInstallChoices(state_, "x", true);
     EXPECT_TRUE(state_.desktopIcon);
+}
+
+TEST(InstallFolder, IsMadeAbsoluteAsThePlatformResolvesIt) {
+    const std::string long250(250, 'a');
+    const struct {
+        const char* current;
+        std::string folder;
+        std::string absolute;  // empty: does not fit, left as it was
+    } cases[] = {
+        {"C:\\start", "c:\\program files\\torvelle\\", "c:\\program files\\torvelle\\"},
+        {"C:\\start", "d:/apps\\", "d:/apps\\"},
+        {"C:\\start", "\\\\server\\share\\inst\\", "\\\\server\\share\\inst\\"},
+        {"C:\\start", "inst\\", "C:\\start\\inst\\"},
+        {"C:\\", "inst\\", "C:\\inst\\"},
+        {"C:\\start", "..\\inst\\", "C:\\start\\..\\inst\\"},
+        {"C:\\start", "\\", "C:\\"},  // an empty text: the current drive's root
+        {"C:\\start", "\\inst\\", "C:\\inst\\"},
+        {"\\\\server\\share\\start", "\\inst\\", "\\\\server\\share\\inst\\"},
+        {"C:\\start", "c:inst\\", "C:\\start\\inst\\"},  // the current folder's drive
+        {"C:\\start", "D:inst\\", "D:\\inst\\"},          // another drive: its root
+        {"/home/user", "inst\\", "/home/user\\inst\\"},     // the host tools' folders
+        {"C:\\start", long250 + "\\", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " + " + c.folder);
+        char folder[kPathSize] = {};
+        std::memcpy(folder, c.folder.c_str(), c.folder.size() + 1);
+        EXPECT_EQ(makeFolderAbsolute(c.current, folder), !c.absolute.empty());
+        EXPECT_EQ(std::string(folder), c.absolute.empty() ? c.folder : c.absolute);
+    }
+}
+
+TEST_F(InstallFlowTest, ARelativeFolderIsTheStartFoldersAlsoForTheShortcutsAndTheReadme) {
+    const std::string start = fs::current_path().string();
+    install("inst", false);
+    EXPECT_THAT(prompts_.shown, IsEmpty());
+    const std::string folder = start + "\\inst\\";
+    EXPECT_EQ(std::string(state_.targetFolder), folder);
+    EXPECT_EQ(readFile(root_ / "inst" / "readme.txt"), "content of readme.txt");
+    EXPECT_THAT(shortcuts_.calls, ::testing::Contains(startMenu() + "ReadMe.lnk -> " + folder + "readme.txt in " +
+                                                      start + "\\inst"));
+
+    // The shortcut step left the current folder elsewhere; the editor is
+    // still given the installed read-me.
+    fs::current_path(root_ / "Desktop");
+    RecordingStarter starter;
+    prompts_.answerYes = true;
+    offerReadme(state_, prompts_, starter);
+    ASSERT_THAT(starter.started, ElementsAre("notepad.exe " + folder + "readme.txt"));
+    std::string hostPath = starter.started[0].substr(std::strlen("notepad.exe "));
+    for (char& c : hostPath)
+        if (c == '\\') c = '/';
+    EXPECT_EQ(readFile(hostPath), "content of readme.txt");
+}
+
+TEST_F(InstallFlowTest, AFolderThatCannotBeMadeAbsoluteStopsBeforeAnythingIsWritten) {
+    install(std::string(250, 'f'), false);
+    EXPECT_THAT(prompts_.shown, ElementsAre(kDecompressBox));
+    EXPECT_TRUE(state_.skipReadmeOffer);
+    EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+    EXPECT_THAT(shortcuts_.calls, IsEmpty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);  // Start Menu, Desktop
 }
 
 TEST_F(InstallFlowTest, InstallsAndMakesTheShortcutsInOrder) {
@@ -376,7 +455,7 @@ TEST_F(InstallFlowTest, ReadmeQuestionStartsTheEditorOnYesOnly) {
     RecordingStarter starter;
     prompts_.answerYes = false;
     offerReadme(state_, prompts_, starter);
-    EXPECT_THAT(prompts_.shown, ElementsAre(&kReadmeQuestion));
+    EXPECT_THAT(prompts_.shown, ElementsAre(kReadmeBox));
     EXPECT_THAT(starter.started, IsEmpty());
 
     prompts_.answerYes = true;

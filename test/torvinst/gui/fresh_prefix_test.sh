@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a window test of the installer on a Wine prefix made anew for this run.
-# Wine links the user's Desktop folder to the host's home folder; it becomes a
-# folder of the prefix's own, so that the test writes nothing outside it.
-# Usage: fresh_prefix_test.sh WINE-RUN PREFIX-DIR PROGRAM.exe [ARGS...]
+# Runs window tests on a Wine prefix made anew for this run, one program after
+# the other; fails when any of them fails. Wine links the user's Desktop
+# folder to the host's home folder; it becomes a folder of the prefix's own,
+# so that the tests write nothing outside it.
+# Usage: fresh_prefix_test.sh WINE-RUN PREFIX-DIR PROGRAM.exe [ARGS...] [-- PROGRAM.exe [ARGS...]]...
 set -euo pipefail
 wine_run=$1 prefix=$(realpath -m "$2"); shift 2
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -17,4 +18,15 @@ for desktop in "$prefix"/drive_c/users/*/Desktop; do
     mkdir "$desktop"
   fi
 done
-exec "$wine_run" "$prefix" "$@"
+
+status=0
+program=()
+for argument in "$@" --; do
+  if [ "$argument" = -- ]; then
+    "$wine_run" "$prefix" "${program[@]}" || status=1
+    program=()
+  else
+    program+=("$argument")
+  fi
+done
+exit $status

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "installer_ports_win32.h"
 #include "member_stream_decoder.h"
 #include "platform_package_files.h"
+#include "resource_package_win32.h"
 #include "resource_ids.h"
 
 namespace torvinst {
@@ -285,12 +287,13 @@ TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadm
     EXPECT_EQ(state_.packageSize, package.size());
     EXPECT_EQ(state_.progressBytes, package.size());
     EXPECT_FALSE(state_.skipReadmeOffer);
-    expectPayloadIn(folder + "\\", 58);
+    expectPayloadIn(folder + "\\");
     EXPECT_FALSE(exists(root_ + "\\~TrvlTmp.aji"));
 
     // The pane was repainted after each member, ending full.
-    ASSERT_EQ(watch.filled.size(), 58u);
-    EXPECT_EQ(watch.repainted, std::vector<bool>(58, true));
+    const size_t memberCount = payloadNames().size();
+    ASSERT_EQ(watch.filled.size(), memberCount);
+    EXPECT_EQ(watch.repainted, std::vector<bool>(memberCount, true));
     EXPECT_EQ(watch.filled, watch.expected);
     EXPECT_GT(watch.filled.back(), 0);
     EXPECT_LT(watch.filled.front(), watch.filled.back());
@@ -309,6 +312,133 @@ TEST_F(InstallDialogTest, InstallsThePayloadWithItsShortcutsAndAsksAboutTheReadm
         expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
     }
     EXPECT_THAT(starter.started, ElementsAre("notepad.exe " + folder + "\\readme.txt"));
+}
+
+// Runs `action` once, after the first member is written: while the
+// installation runs inside the Install handler.
+class DuringExtraction : public ExtractionProgress {
+public:
+    explicit DuringExtraction(std::function<void()> action) : action_(std::move(action)) {}
+    void memberExtracted(const InstallState&) override {
+        if (members++ == 0) action_();
+    }
+    int members = 0;
+
+private:
+    std::function<void()> action_;
+};
+
+TEST_F(InstallDialogTest, InstallIsDisabledWhileItRunsAndClicksThenDoNothing) {
+    bool installEnabled = true;
+    DuringExtraction clicking([&] {
+        installEnabled = IsWindowEnabled(GetDlgItem(dialog_, IDOK)) != FALSE;
+        PostMessageA(GetDlgItem(dialog_, IDOK), BM_CLICK, 0, 0);
+        PostMessageA(GetDlgItem(dialog_, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    observer_ = &clicking;
+    open();
+    const std::string folder = root_ + "\\inst\\";
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    BoxRecorder boxes(dialog_);
+    PostMessageA(GetDlgItem(dialog_, IDOK), BM_CLICK, 0, 0);
+    runDialogLoop(dialog_);  // the program's own loop, until the dialog is gone
+
+    EXPECT_FALSE(installEnabled);
+    EXPECT_EQ(clicking.members, static_cast<int>(payloadNames().size()));
+    EXPECT_THAT(boxes.seen, IsEmpty());  // no "Abort..!"
+    EXPECT_FALSE(state_.cancelled);
+    EXPECT_FALSE(state_.skipReadmeOffer);
+    expectPayloadIn(folder);
+}
+
+TEST_F(InstallDialogTest, KeysTypedWhileItInstallsAnswerNoMessageUnseen) {
+    // A second Enter after Install, typed while the members are written.
+    for (const bool programsKnown : {false, true}) {
+        SCOPED_TRACE(programsKnown ? "the read-me question" : "the shortcut warning, then the question");
+        std::memset(&state_, 0, sizeof state_);
+        ShellFoldersOverride noPrograms;
+        if (!programsKnown) noPrograms.set("Programs", nullptr);
+        DuringExtraction typing([] { TypeKeys({VK_RETURN}); });
+        observer_ = &typing;
+        open();
+        SetForegroundWindow(dialog_);
+        ASSERT_EQ(GetForegroundWindow(), dialog_);
+        SetDlgItemTextA(dialog_, TV_IDC_FOLDER, (root_ + "\\inst").c_str());
+        RecordingStarter starter;
+        std::vector<std::string> captions;
+        {
+            BoxRecorder boxes(dialog_, IDNO);
+            click(IDOK);
+            DrainQuit();
+            offerReadme(state_, prompts_, starter);
+            for (const MessageBoxSeen& box : boxes.seen) captions.push_back(box.caption);
+        }
+        EXPECT_EQ(typing.members, static_cast<int>(payloadNames().size()));
+        if (programsKnown) {
+            EXPECT_THAT(captions, ElementsAre(kReadmeQuestion.caption));
+        } else {
+            EXPECT_THAT(captions, ElementsAre(kShortcutsFailed.caption, kReadmeQuestion.caption));
+        }
+        EXPECT_THAT(starter.started, IsEmpty());  // answered No, by the test
+    }
+}
+
+BOOL CALLBACK CollectNotepads(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && ClassOf(window) == "Notepad")
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Notepads() {
+    std::vector<HWND> found;
+    EnumWindows(&CollectNotepads, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Ends the editors that are up when it goes, whatever the test found.
+struct EditorsEnded {
+    ~EditorsEnded() {
+        for (HWND editor : Notepads()) {
+            DWORD id = 0;
+            GetWindowThreadProcessId(editor, &id);
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 0);
+                WaitForSingleObject(process, 10000);
+                CloseHandle(process);
+            }
+        }
+    }
+};
+
+TEST_F(InstallDialogTest, YesStartsTheEditorOnceMaximisedOnTheInstalledReadme) {
+    ASSERT_THAT(Notepads(), IsEmpty());
+    EditorsEnded ended;
+    open();
+    const std::string folder = root_ + "\\inst\\";
+    SetDlgItemTextA(dialog_, TV_IDC_FOLDER, folder.c_str());
+    click(IDOK);
+    DrainQuit();
+    WinExecStarter starter;
+    {
+        BoxRecorder boxes(nullptr, IDYES);
+        offerReadme(state_, prompts_, starter);
+        expectOneBox(boxes.seen, kReadmeQuestion, nullptr);
+    }
+    PROCESS_INFORMATION self{};
+    self.hProcess = GetCurrentProcess();  // never ends: the wait is the time-out
+    HWND editor = WaitForWindow(self, 0, "Notepad", nullptr, 20000);
+    ASSERT_NE(editor, nullptr);
+    Sleep(1000);  // a second editor would be up by now
+    EXPECT_THAT(Notepads(), ElementsAre(editor));
+    EXPECT_NE(WindowText(editor).find("readme.txt"), std::string::npos) << WindowText(editor);
+    EXPECT_TRUE(IsZoomed(editor));
+    std::string readme;
+    ASSERT_TRUE(readBytes(folder + "readme.txt", readme));
+    HWND text = FindWindowExA(editor, nullptr, "Edit", nullptr);
+    ASSERT_NE(text, nullptr);
+    std::string shown(readme.size() + 16, '\0');  // sent: a control of another process
+    shown.resize(SendMessageA(text, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(&shown[0])));
+    EXPECT_TRUE(shown == readme) << shown;
 }
 
 TEST_F(InstallDialogTest, EnterPressesInstallAndAMissingPackageShowsTheTemporaryFileError) {
@@ -339,7 +469,7 @@ TEST_F(InstallDialogTest, ADamagedPackageGivesTheDecompressMessageAndNoQuestion)
     // The program's own package with the fifth record's magic broken.
     std::string damaged = embeddedPackage();
     const std::vector<PackageMember> members = membersOf(damaged);
-    ASSERT_EQ(members.size(), 58u);
+    ASSERT_GT(members.size(), 5u);
     damaged[members[4].offset] = 'X';
     MemoryPackageSource source(reinterpret_cast<const uint8_t*>(damaged.data()), static_cast<uint32_t>(damaged.size()));
     open(&source);
@@ -374,7 +504,7 @@ TEST_F(InstallDialogTest, WithoutAProgramsValueTheWarningComesAndTheQuestionFoll
         expectOneBox(boxes.seen, kShortcutsFailed, dialog_);
     }
     DrainQuit();
-    expectPayloadIn(folder + "\\", 58);
+    expectPayloadIn(folder + "\\");
     EXPECT_FALSE(exists(root_ + "\\Desktop\\Torvelle.lnk"));
     EXPECT_FALSE(state_.skipReadmeOffer);
     BoxRecorder boxes(nullptr, IDNO);
@@ -422,8 +552,9 @@ TEST_F(InstallDialogTest, ProgressPanePaintsBeforeInstallAtZeroPartWayAndFull) {
         EXPECT_EQ(picture.at(layout.bar.right - 1, layout.bar.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
         EXPECT_EQ(picture.countInRow(layout.bar.bottom + 1, face), picture.width());
         // The member's name stands on the line 4 pixels above the bar's inside, from x = 4.
+        // The first glyph may reach a pixel left of its origin (a negative left side bearing).
         const Ink name = picture.InkIn(0, layout.bar.top, 100);
-        EXPECT_GE(name.left, layout.textX);
+        EXPECT_GE(name.left, layout.textX - 1);
         EXPECT_LE(name.left, layout.textX + 2);
         EXPECT_LT(name.bottom, layout.textBottom);
         EXPECT_GE(name.bottom, layout.textBottom - 4);  // the baseline's descent
@@ -484,7 +615,7 @@ TEST(InstallerResources, IconVersionBlockManifestAndPackage) {
     std::string built;
     ASSERT_TRUE(readBytes(HostPathOnZ(TORVINST_PACKAGE_FILE), built));
     EXPECT_TRUE(embeddedPackage() == built);
-    EXPECT_EQ(membersOf(built).size(), 58u);
+    EXPECT_EQ(namesOf(membersOf(built)), payloadNames());
 }
 
 }  // namespace

@@ -146,12 +146,38 @@ private:
 
 inline std::string stageFolder() { return win32_gui::HostPathOnZ(TORVINST_STAGE_DIR); }
 
-// Every member of the package is under `folder` (ending in a backslash) with
-// exactly the bytes of the staged payload file it was packed from.
-inline void expectPayloadIn(const std::string& folder, size_t count) {
+// The payload's list: the member names in the order the build packed them,
+// torvelle.exe first, then those that lumivane-payload listed beside the
+// staged folder. Empty when the list cannot be read.
+inline std::vector<std::string> payloadNames() {
+    std::string list;
+    if (!readBytes(stageFolder() + ".names", list)) return {};
+    std::vector<std::string> names = {"torvelle.exe"};
+    size_t begin = 0;
+    while (begin < list.size()) {
+        size_t end = list.find('\n', begin);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(begin, end - begin);
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty()) names.push_back(name);
+        begin = end + 1;
+    }
+    return names;
+}
+
+inline std::vector<std::string> namesOf(const std::vector<PackageMember>& members) {
+    std::vector<std::string> names;
+    for (const PackageMember& m : members) names.push_back(m.name);
+    return names;
+}
+
+// The package holds the payload's list, and its first `count` members (all
+// of them by default) are under `folder` (ending in a backslash) with exactly
+// the bytes of the staged payload file each was packed from.
+inline void expectPayloadIn(const std::string& folder, size_t count = SIZE_MAX) {
     const std::vector<PackageMember> members = membersOf(embeddedPackage());
-    ASSERT_EQ(members.size(), 58u);
-    for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(namesOf(members), payloadNames());
+    for (size_t i = 0; i < count && i < members.size(); ++i) {
         std::string installed;
         std::string staged;
         ASSERT_TRUE(readBytes(stageFolder() + "\\" + members[i].name, staged)) << members[i].name;

@@ -97,7 +97,7 @@ TEST_F(ProgramTest, EnterInstallsAsksAboutTheReadmeAndEndsWithExitCode1) {
     AnswerBox(question, IDNO);
     EXPECT_EQ(exitCode(), 1u);
 
-    expectPayloadIn(folder + "\\", 58);
+    expectPayloadIn(folder + "\\");
     EXPECT_FALSE(exists(root_ + "\\~TrvlTmp.aji"));  // written in its start folder, and deleted
     EXPECT_TRUE(exists(root_ + "\\Start Menu\\Programs\\Torvelle\\ReadMe.lnk"));
     EXPECT_FALSE(exists(root_ + "\\Desktop\\Torvelle.lnk"));

@@ -62,7 +62,9 @@ std::vector<Sample> samples() {
 
 // The Lumivane payload as the build stages it (texts and template bitmaps;
 // the Windows program exists only in the Windows builds), drawn afresh into
-// `dir` by the payload generator. Names are flattened to one level.
+// `dir` by the payload generator, one sample for each name of its list.
+// Names are flattened to one level. Empty when the list names a file that
+// the generator did not write.
 std::vector<Sample> payloadSamples(const fs::path& dir) {
     const fs::path stage = dir / "payload";
     const std::string command = std::string(PAYLOAD_TOOL_PATH) + " '" + stage.string() + "' '" +
@@ -78,12 +80,11 @@ std::vector<Sample> payloadSamples(const fs::path& dir) {
             if (c == '\\') c = '/';
         for (char& c : flat)
             if (c == '\\' || c == ' ') c = '_';
+        if (!fs::is_regular_file(stage / hostName)) return {};
         out.push_back({flat, readFile(stage / hostName)});
     }
     return out;
 }
-
-constexpr size_t kPayloadFiles = 57;  // readme.txt, template.txt and 55 bitmaps
 
 class LzhInteropTest : public ::testing::Test {
 protected:
@@ -101,7 +102,7 @@ TEST_F(LzhInteropTest, TorvpackStreamsExtractWithLhasa) {
     ASSERT_TRUE(fs::exists(LHASA_PATH)) << "lhasa is not installed";
     std::vector<Sample> all = samples();
     const std::vector<Sample> payload = payloadSamples(dir);
-    ASSERT_EQ(payload.size(), kPayloadFiles);
+    ASSERT_FALSE(payload.empty());
     all.insert(all.end(), payload.begin(), payload.end());
     std::vector<std::pair<std::string, Bytes>> members;
     std::vector<Bytes> originals;
@@ -123,7 +124,7 @@ TEST_F(LzhInteropTest, JlhaStreamsDecodeWithTorvpack) {
     ASSERT_TRUE(fs::exists(JLHA_PATH)) << "jlha is not installed";
     std::vector<Sample> all = samples();
     const std::vector<Sample> payload = payloadSamples(dir);
-    ASSERT_EQ(payload.size(), kPayloadFiles);
+    ASSERT_FALSE(payload.empty());
     all.insert(all.end(), payload.begin(), payload.end());
     std::string names;
     for (const Sample& s : all) {
@@ -164,8 +165,8 @@ TEST_F(LzhInteropTest, JlhaStreamsDecodeWithTorvpack) {
     }
     // Every compressible sample of 8192 bytes or more, and every payload
     // file, came as an lh5 stream.
-    EXPECT_GE(decoded, 12u + kPayloadFiles);
-    EXPECT_EQ(payloadDecoded, kPayloadFiles);
+    EXPECT_GE(decoded, 12u + payload.size());
+    EXPECT_EQ(payloadDecoded, payload.size());
 }
 
 }  // namespace

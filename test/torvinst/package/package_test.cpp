@@ -210,6 +210,7 @@ TEST_F(PackageTest, RelativeInstallFolderIsTakenFromTheCurrentDirectory) {
     ASSERT_TRUE(extractor_.extractAll(nullptr));
     EXPECT_EQ(readFile(root_ / "rel" / "inst" / "a" / "b" / "c.txt"), "one");
     EXPECT_EQ(readFile(root_ / "rel" / "inst" / "a" / "d.txt"), "two");
+    EXPECT_STREQ(state_.targetFolder, "rel\\inst\\");  // no second backslash
     EXPECT_TRUE(fs::equivalent(fs::current_path(), root_));
 }
 
@@ -492,9 +493,9 @@ TEST_F(PackageTest, WriteWholeRefusesNothingToWriteAndReportsAShortWrite) {
 }
 
 #ifndef _WIN32
-// Links that already exist are never written through: the member fails and
-// nothing outside the install folder changes. (Windows runs the same cases on
-// links the host makes: test/torvinst/package/win32_links_test.cpp.)
+// Links that already exist are never written through, and nothing outside
+// the install folder changes. (Windows runs the same cases on links the host
+// makes: test/torvinst/package/win32_links_test.cpp.)
 class PackageLinkTest : public PackageTest {
 protected:
     void SetUp() override {
@@ -517,32 +518,28 @@ protected:
     fs::path outside_;
 };
 
-TEST_F(PackageLinkTest, MembersAreNeverWrittenThroughALinkInTheInstallFolder) {
+TEST_F(PackageLinkTest, AFolderLinkInTheInstallFolderFailsTheMember) {
     struct Case {
         const char* what;
         const char* member;
-        std::function<void(const fs::path& target, const fs::path& outside)> makeLink;
+        std::function<void(const fs::path& target)> makeLink;
     };
     const Case cases[] = {
         {"folder link", "link\\pwn.txt",
-         [](const fs::path& t, const fs::path&) { fs::create_directory_symlink("../../outside", t / "link"); }},
+         [](const fs::path& t) { fs::create_directory_symlink("../../outside", t / "link"); }},
         {"folder link deeper down", "a\\link\\b\\pwn.txt",
-         [](const fs::path& t, const fs::path&) {
+         [](const fs::path& t) {
              fs::create_directories(t / "a");
              fs::create_directory_symlink("../../../outside", t / "a" / "link");
          }},
-        {"file link", "victim.txt",
-         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "victim.txt", t / "victim.txt"); }},
-        {"dangling file link", "pwn.txt",
-         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "pwn.txt", t / "pwn.txt"); }},
-        {"second name of an outside file", "hard.txt",
-         [](const fs::path& t, const fs::path& o) { fs::create_hard_link(o / "victim.txt", t / "hard.txt"); }},
+        {"folder link at the member's own name", "link",
+         [](const fs::path& t) { fs::create_directory_symlink("../../outside", t / "link"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(target_);
         fs::create_directories(target_);
-        c.makeLink(target_, outside_);
+        c.makeLink(target_);
         const std::vector<std::string> before = outsideListing();
         std::vector<uint8_t> package;
         appendStored(package, "first.txt", "1");
@@ -552,23 +549,89 @@ TEST_F(PackageLinkTest, MembersAreNeverWrittenThroughALinkInTheInstallFolder) {
         EXPECT_FALSE(extractor_.extractAll(nullptr));
         EXPECT_EQ(outsideListing(), before);
         EXPECT_EQ(readFile(target_ / "first.txt"), "1");
+        EXPECT_TRUE(fs::is_symlink(target_ / "link") || fs::is_symlink(target_ / "a" / "link"));
         EXPECT_FALSE(fs::exists(target_ / "after.txt"));
         EXPECT_TRUE(fs::equivalent(fs::current_path(), root_));
     }
 }
 
-TEST_F(PackageLinkTest, TheTemporaryFileIsNeverWrittenThroughALink) {
+// A file of the member's name that is a link to a file, or that has a second
+// name, is replaced: the name is removed and a new file made in its place.
+// The file behind the link or the other name keeps its bytes.
+TEST_F(PackageLinkTest, AFileLinkOrASecondNameAtAMembersNameIsReplacedByANewFile) {
+    struct Case {
+        const char* what;
+        const char* member;
+        std::function<void(const fs::path& target, const fs::path& outside)> makeLink;
+    };
+    const Case cases[] = {
+        {"link to a file outside", "victim.txt",
+         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "victim.txt", t / "victim.txt"); }},
+        {"dangling link", "pwn.txt",
+         [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "pwn.txt", t / "pwn.txt"); }},
+        {"second name of an outside file", "hard.txt",
+         [](const fs::path& t, const fs::path& o) { fs::create_hard_link(o / "victim.txt", t / "hard.txt"); }},
+        {"second name in a sub-folder", "sub\\hard.txt",
+         [](const fs::path& t, const fs::path& o) {
+             fs::create_directories(t / "sub");
+             fs::create_hard_link(o / "victim.txt", t / "sub" / "hard.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        c.makeLink(target_, outside_);
+        const std::vector<std::string> before = outsideListing();
+        std::vector<uint8_t> package;
+        appendStored(package, c.member, "the member's new bytes");
+        appendStored(package, "after.txt", "after");
+        stage(package);
+        EXPECT_TRUE(extractor_.extractAll(nullptr));
+        EXPECT_EQ(outsideListing(), before);
+        std::string hostName = c.member;
+        std::replace(hostName.begin(), hostName.end(), '\\', '/');
+        const fs::path written = target_ / hostName;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written)));
+        EXPECT_EQ(fs::hard_link_count(written), 1u);
+        EXPECT_EQ(readFile(written), "the member's new bytes");
+        EXPECT_EQ(readFile(target_ / "after.txt"), "after");
+    }
+}
+
+// The temporary file is made new each time: a link, a second name or a file
+// at its name is removed first, and never written through.
+TEST_F(PackageLinkTest, TheTemporaryFileIsMadeNewAndNeverWrittenThroughALink) {
     std::vector<uint8_t> package;
     appendStored(package, "first.txt", "1");
+    const std::string packageBytes(package.begin(), package.end());
     MemoryPackageSource source(package.data(), static_cast<uint32_t>(package.size()));
-    for (const char* linkTo : {"outside/victim.txt", "outside/new.aji"}) {
-        SCOPED_TRACE(linkTo);
-        fs::create_symlink(linkTo, root_ / kTempFileName);
+    const fs::path temp = root_ / kTempFileName;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"link to a file outside", [&] { fs::create_symlink("outside/victim.txt", temp); }},
+        {"dangling link", [&] { fs::create_symlink("outside/new.aji", temp); }},
+        {"second name of an outside file", [&] { fs::create_hard_link(outside_ / "victim.txt", temp); }},
+        {"a longer file left behind", [&] { writeFile(temp, std::string(5000, 'o')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
         const std::vector<std::string> before = outsideListing();
-        EXPECT_EQ(extractor_.writePackageToTemp(source), 0u);
+        EXPECT_EQ(extractor_.writePackageToTemp(source), package.size());
         EXPECT_EQ(outsideListing(), before);
-        fs::remove(root_ / kTempFileName);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp)));
+        EXPECT_EQ(fs::hard_link_count(temp), 1u);
+        EXPECT_EQ(readFile(temp), packageBytes);
+        fs::remove(temp);
     }
+    // A folder of that name stays, and the package is not written.
+    fs::create_directory(temp);
+    EXPECT_EQ(extractor_.writePackageToTemp(source), 0u);
+    EXPECT_TRUE(fs::is_directory(temp));
 }
 
 TEST_F(PackageLinkTest, AnInstallFolderThatIsItselfALinkIsTheUsersChoice) {

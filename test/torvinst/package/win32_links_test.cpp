@@ -1,8 +1,9 @@
 // Extraction on Windows never writes through a link that already exists: a
-// folder link (a reparse point) inside the install folder, or a second name
-// of a file outside it, in the folder or at the temporary file's name. The
-// folder link is made by the host (win32_links_test.sh): Wine cannot make
-// one itself, but shows a host link to a folder as a reparse point.
+// folder link (a reparse point) inside the install folder fails the member,
+// and a second name of a file outside it, in the folder or at the temporary
+// file's name, is replaced by a new file. The folder link is made by the host
+// (win32_links_test.sh): Wine cannot make one itself, but shows a host link
+// to a folder as a reparse point.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,17 @@ std::string readFile(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The number of names of a file, 0 when it cannot be opened.
+DWORD nameCount(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD count = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 0;
+    CloseHandle(h);
+    return count;
+}
 
 void appendStored(std::vector<uint8_t>& package, const std::string& name, const std::string& content) {
     MemberHeader header;
@@ -95,24 +107,38 @@ TEST_F(Win32LinksTest, AFolderLinkInTheInstallFolderFailsTheMember) {
     EXPECT_FALSE(exists(root_ + "\\outside\\pwn.txt"));
     EXPECT_FALSE(exists(root_ + "\\outside\\sub"));
     EXPECT_FALSE(exists(kTempFileName));
+
+    // A member named like the link itself is refused too: links to folders stay.
+    package.clear();
+    appendStored(package, "link", "pwned");
+    EXPECT_FALSE(install(package));
+    EXPECT_TRUE(files_.isLink((root_ + "\\inst\\link").c_str()));
+    EXPECT_EQ(readFile(root_ + "\\outside\\victim.txt"), "keep");
 }
 
-TEST_F(Win32LinksTest, ASecondNameOfAnOutsideFileIsNeverWritten) {
+TEST_F(Win32LinksTest, ASecondNameOfAnOutsideFileIsReplacedByANewFile) {
     const std::string victim = root_ + "\\outside\\victim.txt";
     const std::string inFolder = root_ + "\\inst\\hard.txt";
     DeleteFileA(inFolder.c_str());
     ASSERT_TRUE(CreateHardLinkA(inFolder.c_str(), victim.c_str(), nullptr));
+    ASSERT_EQ(nameCount(victim), 2u);
     std::vector<uint8_t> package;
-    appendStored(package, "hard.txt", "pwned");
-    EXPECT_FALSE(install(package));
+    appendStored(package, "hard.txt", "the member's new bytes");
+    EXPECT_TRUE(install(package));
     EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_EQ(nameCount(victim), 1u);
+    EXPECT_EQ(readFile(inFolder), "the member's new bytes");
+    EXPECT_EQ(nameCount(inFolder), 1u);
     DeleteFileA(inFolder.c_str());
 
-    // At the temporary file's name the package is refused before any member.
+    // At the temporary file's name: the name is removed and the package
+    // written to a new file.
     ASSERT_TRUE(CreateHardLinkA(kTempFileName, victim.c_str(), nullptr));
     MemoryPackageSource source(package.data(), static_cast<uint32_t>(package.size()));
-    EXPECT_EQ(extractor_.writePackageToTemp(source), 0u);
+    EXPECT_EQ(extractor_.writePackageToTemp(source), package.size());
     EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_EQ(readFile(kTempFileName), std::string(package.begin(), package.end()));
+    EXPECT_EQ(nameCount(kTempFileName), 1u);
     DeleteFileA(kTempFileName);
 }
 

@@ -1,0 +1,42 @@
+// The seven processor and memory tests, one row each, in the fixed order in
+// which they run and their scores stand in a list and in the report. The
+// menu's items, the run, the report's lines, korvanti-cli's options and the
+// JSON names are all read from this table: a new test is a row here, its
+// kernel, its flag in TestSelection and its menu item.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "test_selection.h"
+
+namespace korvanti {
+
+using TestOperation = uint32_t (*)(int32_t loops);
+
+struct TestRow {
+    bool TestSelection::*flag;  // ticks the test
+    int menuId;                 // the menu item that toggles the flag
+    char code;                  // the code of its cells in a list and in result files
+    const char* label;          // the report line's label, 26 columns
+    const char* unit;           // the report line's unit, 9 columns
+    const char* option;         // korvanti-cli's option that toggles the flag
+    const char* name;           // the test as korvanti-cli's help names it
+    TestOperation run;          // the kernel: runs `loops` loops, returns the score
+    int32_t loops;              // the loop count for longTestsFactor 1
+    int32_t workPerLoop;        // what one loop adds to the kernel's 32-bit work count
+
+    // The largest loop count whose work stays below the largest 32-bit value
+    // (a loop index can still go one past it): korvanti-cli's longer
+    // measurements never go beyond it.
+    int32_t maxLoops() const { return (INT32_MAX - 1) / workPerLoop; }
+};
+
+extern const TestRow kTestCatalogue[];
+extern const size_t kTestCount;
+
+// The row of a cell code, or nullptr for a code that is not a test's.
+const TestRow* FindTestByCode(char code);
+// The row of a menu item, or nullptr for an item that is not a test's.
+const TestRow* FindTestByMenuId(int id);
+
+}  // namespace korvanti

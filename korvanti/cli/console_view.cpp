@@ -1,0 +1,69 @@
+#include "console_view.h"
+
+#include "performance_report.h"
+
+namespace korvanti {
+
+void ConsoleProgress::FindingFactor(char code, int32_t factor) {
+    Show(TestName(code) + ": finding the loop count, x" + std::to_string(factor));
+}
+
+void ConsoleProgress::Measuring(char code, int index, int count) {
+    Show(TestName(code) + ": measurement " + std::to_string(index) + " of " + std::to_string(count));
+}
+
+void ConsoleProgress::MeasuringCopies(char code, int copies, int index, int count) {
+    Show(TestName(code) + ": " + std::to_string(copies) + " copies, measurement " + std::to_string(index) + " of " +
+         std::to_string(count));
+}
+
+void ConsoleProgress::Show(const std::string& text) {
+    if (!enabled_) {
+        return;
+    }
+    const std::string line = "korvanti-cli: " + text;
+    err_ << '\r' << line;
+    if (line.size() < shown_) {
+        err_ << std::string(shown_ - line.size(), ' ') << '\r' << line;
+    }
+    err_ << std::flush;
+    shown_ = line.size();
+}
+
+void ConsoleProgress::Clear() {
+    if (shown_ > 0) {
+        err_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+        shown_ = 0;
+    }
+}
+
+bool ConsoleView::ChooseFile(const FileChoice&, std::string& path) {
+    path = chosen_;
+    return true;
+}
+
+void ConsoleView::DiskTestStarting(char drive) { progress_.Show(std::string("Drive ") + drive + ": disk test"); }
+
+// korvanti-cli shows no message box, not even on Windows: the disk test's
+// messages come with their caption and the system's reason.
+void ConsoleView::ShowDiskError(const char* text, const char* caption, const char* reason) {
+    std::string line = std::string(caption) + ": " + text;
+    if (reason != nullptr && *reason != '\0') {
+        line += std::string(" (") + reason + ")";
+    }
+    ShowError(line.c_str());
+}
+
+void ConsoleView::ShowError(const char* text) {
+    progress_.Clear();
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    err_ << line << '\n';
+    shown_ = true;
+}
+
+}  // namespace korvanti

@@ -1,0 +1,280 @@
+// Saving and opening result files where the file system is not what a plain
+// save expects: links, FIFOs, folders that refuse new files, the old file's
+// permissions.
+#include "save_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_commands.h"
+#include "result_file.h"
+#include "test_folder.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "child_process.h"
+#endif
+
+namespace korvanti {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FolderContents;
+using testing::ReadWhole;
+using testing::WriteWhole;
+using ::testing::ElementsAre;
+
+// The messages a save shows.
+class MessageView : public RunView {
+public:
+    void FullRedraw() override {}
+    void RepaintNow() override {}
+    void ShowError(const char* text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    testing::TestFolder files{"kv-save-"};
+    const fs::path& folder = files.path();
+    const std::string bytes = std::string(300, 'n') + "\r\nnew contents";
+};
+
+// A device is no file: Load refuses it, Save neither writes to it nor leaves
+// a new file beside the name.
+TEST_F(SaveFileTest, ADeviceIsNeitherLoadedNorSaved) {
+#if defined(_WIN32)
+    const char* const device = "NUL";
+#else
+    const char* const device = "/dev/null";
+#endif
+    ResultTable table{};
+    MachineDescription machine{};
+    EXPECT_EQ(ReadResultFile(device, table.thisComputer, machine).status, FileReadResult::kCannotOpen);
+    const fs::path start = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(SaveFile(device, bytes).status, SaveResult::kCannotCreate);
+    fs::current_path(start);
+    EXPECT_TRUE(FolderContents(folder).empty());
+}
+
+#if defined(_WIN32)
+// A named pipe whose server never writes: Load and Save refuse it at once
+// rather than wait (the test would not end otherwise).
+TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
+    const std::string pipe = "\\\\.\\pipe\\kv-save-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                     PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    ResultTable table{};
+    MachineDescription machine{};
+    EXPECT_EQ(ReadResultFile(pipe.c_str(), table.thisComputer, machine).status, FileReadResult::kCannotOpen);
+    EXPECT_EQ(SaveFile(pipe.c_str(), bytes).status, SaveResult::kCannotCreate);
+    CloseHandle(server);
+}
+#else
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat status {};
+    lstat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST_F(SaveFileTest, TheNewFileKeepsTheOldFilesPermissions) {
+    for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+        const fs::path path = folder / "a.kvr";
+        WriteWhole(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(SaveFile(path.c_str(), bytes).status, SaveResult::kSaved);
+        EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(ReadWhole(path), bytes);
+    }
+    // A new file gets what the process's file mode mask leaves of 0666.
+    const mode_t mask = umask(027);
+    EXPECT_EQ(SaveFile(files.PathOf("new.kvr").c_str(), bytes).status, SaveResult::kSaved);
+    umask(mask);
+    EXPECT_EQ(ModeOf(folder / "new.kvr"), 0640u);
+    EXPECT_THAT(FolderContents(folder), ElementsAre("a.kvr", "new.kvr"));
+}
+
+TEST_F(SaveFileTest, ALinkStaysALinkAndTheFileItPointsToIsWritten) {
+    fs::create_directories(folder / "sub");
+    const fs::path real = folder / "sub" / "real.kvr";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it points to; saved to the first
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative, into another folder", {{"link.kvr", "sub/real.kvr"}}, true},
+        {"absolute", {{"link.kvr", real.string()}}, true},
+        {"a chain of two", {{"link.kvr", "sub/link2.kvr"}, {"sub/link2.kvr", "real.kvr"}}, true},
+        {"to a file not there yet", {{"link.kvr", "sub/real.kvr"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(real);
+        if (c.targetExists) {
+            WriteWhole(real, "old bytes");
+            ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        }
+        for (const auto& [name, pointsTo] : c.links) {
+            fs::remove(folder / name);
+            fs::create_symlink(pointsTo, folder / name);
+        }
+        EXPECT_EQ(SaveFile((folder / c.links[0].first).c_str(), bytes).status, SaveResult::kSaved);
+        for (const auto& [name, pointsTo] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(folder / name)) << name;
+            EXPECT_EQ(fs::read_symlink(folder / name), pointsTo);
+        }
+        EXPECT_EQ(ReadWhole(real), bytes);
+        if (c.targetExists) {
+            EXPECT_EQ(ModeOf(real), 0640u) << "the target keeps its permissions";
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename().string().rfind("~kv", 0), std::string::npos) << entry.path();
+        }
+        for (const auto& link : c.links) {
+            fs::remove(folder / link.first);
+        }
+    }
+}
+
+TEST_F(SaveFileTest, ALoopOfLinksCannotBeSaved) {
+    fs::create_symlink("b.kvr", folder / "a.kvr");
+    fs::create_symlink("a.kvr", folder / "b.kvr");
+    const SaveResult result = SaveFile(files.PathOf("a.kvr").c_str(), bytes);
+    EXPECT_EQ(result.status, SaveResult::kCannotCreate);
+    EXPECT_EQ(result.reason, std::strerror(ELOOP));
+    EXPECT_THAT(FolderContents(folder), ElementsAre("a.kvr", "b.kvr"));
+}
+
+// Load, Compare and Save on a FIFO that nobody else has open: each is refused
+// at once. Run in a child that is killed after 5 s, should one block.
+TEST_F(SaveFileTest, AFifoIsRefusedWithoutWaiting) {
+    const fs::path fifo = folder / "pipe.kvr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    fs::create_symlink("pipe.kvr", folder / "link.kvr");
+    const int status = testing::RunInChild(
+        [&] {
+            int failures = 0;
+            for (const char* name : {"pipe.kvr", "link.kvr"}) {
+                const std::string path = files.PathOf(name);
+                ResultTable table{};
+                MachineDescription machine{};
+                failures += ReadResultFile(path.c_str(), table.thisComputer, machine).status !=
+                            FileReadResult::kCannotOpen;
+                failures += SaveFile(path.c_str(), bytes).status != SaveResult::kCannotCreate;
+            }
+            return failures;
+        },
+        5);
+    EXPECT_EQ(status, 0) << "129 + 13: killed after blocking";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_THAT(FolderContents(folder), ElementsAre("link.kvr", "pipe.kvr"));
+}
+
+// A folder where no new file can be made, holding a file this user may
+// write: the file is written in place. The save runs in a child without
+// root's rights (as "nobody" when the tests run as root, since root makes
+// files in any folder), and checks the messages there.
+class FolderRefusingNewFiles : public SaveFileTest {
+protected:
+    // A folder `name` of `folderMode` holding "old.kvr" with `fileMode` and
+    // old contents; both owned by root when the tests run as root, but the
+    // file by nobody when `saversFile`.
+    fs::path Prepare(const char* name, mode_t folderMode, mode_t fileMode, bool saversFile) {
+        chmod(folder.c_str(), 0755);
+        const fs::path sub = folder / name;
+        fs::create_directories(sub);
+        const fs::path path = sub / "old.kvr";
+        WriteWhole(path, old);
+        chmod(path.c_str(), fileMode);
+        if (geteuid() == 0 && saversFile) {
+            EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        chmod(sub.c_str(), folderMode);
+        return path;
+    }
+    // Saves through SaveBytes as a user without root's rights, with files
+    // limited to `fileSizeLimit` bytes; true when it showed exactly
+    // `expected` (the messages shown go to stderr otherwise).
+    bool SavesAsAnotherUserShowing(const fs::path& path, const std::vector<std::string>& expected,
+                                   rlim_t fileSizeLimit = RLIM_INFINITY) {
+        const int status = testing::RunInChild([&] {
+            if (!testing::DropRootRights()) {
+                std::fprintf(stderr, "could not give up root's rights\n");
+                return 2;
+            }
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            MessageView view;
+            SaveBytes(path.string(), bytes, view);
+            for (const std::string& error : view.errors) {
+                std::fprintf(stderr, "shown: %s\n", error.c_str());
+            }
+            return view.errors == expected ? 0 : 1;
+        });
+        return status == 0;
+    }
+    void TearDown() override {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            chmod(entry.path().c_str(), 0755);
+        }
+    }
+
+    const std::string old = std::string(1000, 'o');
+};
+
+TEST_F(FolderRefusingNewFiles, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    const fs::path path = Prepare("read-only", 0555, 0644, true);
+    EXPECT_TRUE(SavesAsAnotherUserShowing(path, {}));
+    EXPECT_EQ(ReadWhole(path), bytes);
+    EXPECT_EQ(ModeOf(path), 0644u);
+    EXPECT_THAT(FolderContents(path.parent_path()), ElementsAre("old.kvr"));
+}
+
+TEST_F(FolderRefusingNewFiles, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs a file of another user: run as root";
+    }
+    const fs::path path = Prepare("sticky", 01777, 0666, false);
+    EXPECT_TRUE(SavesAsAnotherUserShowing(path, {}));
+    EXPECT_EQ(ReadWhole(path), bytes);
+    EXPECT_THAT(FolderContents(path.parent_path()), ElementsAre("old.kvr"));
+}
+
+TEST_F(FolderRefusingNewFiles, AWriteFailingPartWayInPlaceSaysTheFileMayBeIncomplete) {
+    const fs::path path = Prepare("read-only", 0555, 0644, true);
+    EXPECT_TRUE(SavesAsAnotherUserShowing(
+        path,
+        {"Could not save \"" + path.string() + "\": " + std::strerror(EFBIG) +
+         "\nThe file was being written in place and may now be incomplete."},
+        100));
+    EXPECT_EQ(ReadWhole(path), bytes.substr(0, 100) + old.substr(100));
+}
+
+TEST_F(FolderRefusingNewFiles, AReadOnlyFileThereCannotBeSavedAndStaysAsItWas) {
+    const fs::path path = Prepare("read-only", 0555, 0444, true);
+    EXPECT_TRUE(SavesAsAnotherUserShowing(path, {"Cannot save file!"}));
+    EXPECT_EQ(ReadWhole(path), old);
+}
+
+#endif
+
+}  // namespace
+}  // namespace korvanti

@@ -1,0 +1,45 @@
+# Shared by the installer's administrator tests: the prefix made anew, the
+# paths inside it, and checks that stop the test with a message.
+# The sourcing script is run as: SCRIPT WINE-RUN FRESH-PREFIX PREFIX DRIVER.exe TORVINST.exe STAGE-DIR
+set -euo pipefail
+wine_run=$1 fresh_prefix=$2 prefix=$(realpath -m "$3") driver=$4 torvinst=$5 stage=$6
+
+"$fresh_prefix" "$wine_run" "$prefix" wineboot >/dev/null 2>&1
+drive_c=$prefix/drive_c
+user_dir=$(ls -d "$drive_c"/users/*/ | grep -v '/Public/$' | head -n1)
+programs="${user_dir}AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+desktop="${user_dir}Desktop"
+install_dir="$drive_c/Lumi Test"
+# The installer is started from a folder of the prefix, as from a download folder.
+mkdir -p "$drive_c/setup"
+cp "$torvinst" "$drive_c/setup/torvinst.exe"
+torvinst_win='C:\setup\torvinst.exe'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumivane'
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+
+# drive [--press TEXT]... 'COMMAND LINE': runs the command line under the
+# driver, which answers the dialogs; its output, CR removed, in $seen.
+drive() {
+  local command=${*: -1}
+  seen=$(DRIVER_COMMAND=$command "$wine_run" "$prefix" "$driver" "${@:1:$#-1}" 2>/dev/null | tr -d '\r' || true)
+  echo "$seen"
+}
+saw() { grep -qF -- "$1" <<<"$seen" || fail "expected \"$1\" in the driver's output"; }
+saw_no_window() { if grep -q '^window ' <<<"$seen"; then fail "a window appeared"; fi; }
+
+# The uninstall entry's values ("NAME TYPE DATA" lines), empty when there is none.
+entry() { "$wine_run" "$prefix" reg query "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^    //p' || true; }
+value_of() { entry "$uninstall_key" | sed -n "s/^$1 *REG_[A-Z]* *//p"; }
+
+# The installed members, byte for byte as staged, and nothing beyond the uninstaller and its list.
+check_members() {
+  check "members differ from the payload" diff -r --exclude=uninstall.exe --exclude=uninstall.lst "$stage" "$install_dir"
+  [ "$(find "$stage" -type f | wc -l)" -eq 58 ] || fail "the payload does not have 58 members"
+  check "no uninstaller" test -f "$install_dir/uninstall.exe"
+  check "no uninstall list" test -f "$install_dir/uninstall.lst"
+}
+
+# Waits up to 20 s for a path to go: the uninstaller's copy removes it after the uninstaller ended.
+wait_gone() { for _ in $(seq 100); do [ -e "$1" ] || return 0; sleep 0.2; done; fail "$1 is still there"; }

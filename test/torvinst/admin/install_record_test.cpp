@@ -1,0 +1,311 @@
+// What an installation leaves for its removal, and the silent install's exit
+// codes: the flow runs on the platform's files in a temporary folder, the
+// record's platform and the shell are fakes.
+#include "install_record.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "member_stream_decoder.h"
+#include "package_image.h"
+#include "platform_package_files.h"
+#include "silent_install.h"
+
+namespace fs = std::filesystem;
+using namespace torvinst;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class LinesLog : public InstallLog {
+public:
+    void line(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+class FakeShortcuts : public ShortcutMaker {
+public:
+    void begin() override {}
+    void end() override {}
+    long create(const char*, const char*, const char* linkPath) override {
+        return std::strstr(linkPath, failing.c_str()) != nullptr && !failing.empty() ? -1 : 0;
+    }
+    std::string failing;
+};
+
+class FakeRecord : public RecordPlatform {
+public:
+    bool readFile(const std::string& path, std::string& bytes, size_t) override {
+        const auto found = files.find(path);
+        if (found == files.end()) return false;
+        bytes = found->second;
+        return true;
+    }
+    bool replaceFile(const std::string& path, const std::string& bytes) override {
+        if (path.find(refused) != std::string::npos && !refused.empty()) return false;
+        files[path] = bytes;
+        return true;
+    }
+    bool fileSize(const std::string& path, uint64_t& size) override {
+        const auto found = files.find(path);
+        size = found == files.end() ? 1000 : found->second.size();
+        return true;
+    }
+    bool uninstallerImage(std::string& bytes) override {
+        bytes = "MZ uninstaller";
+        return true;
+    }
+    bool elevated() override { return admin; }
+    bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) override {
+        if (!entryWritable) return false;
+        entries[hive] = values;
+        return true;
+    }
+
+    std::map<std::string, std::string> files;
+    std::map<RegistryHive, std::vector<EntryValue>> entries;
+    std::string refused;
+    bool admin = true;
+    bool entryWritable = true;
+};
+
+InstallState stateFor(const char* folder, const char* member) {
+    InstallState state;
+    std::memset(&state, 0, sizeof state);
+    std::strcpy(state.targetFolder, folder);
+    std::strcpy(state.currentMemberName, member);
+    return state;
+}
+
+TEST(InstallRecorder, NotesMembersAndShortcutsAndLogsTheirFolders) {
+    LinesLog log;
+    FakeShortcuts shell;
+    shell.failing = "Template";
+    InstallRecorder recorder(log, shell);
+    recorder.memberExtracted(stateFor("C:\\Lumi Test\\", "torvelle.exe"));
+    recorder.memberExtracted(stateFor("C:\\Lumi Test\\", "templates\\Default\\button.bmp"));
+    recorder.memberExtracted(stateFor("C:\\Lumi Test\\", "templates\\Default\\main.bmp"));
+    const std::string menu = "C:\\users\\me\\Programs\\Torvelle";
+    EXPECT_EQ(recorder.create("C:\\Lumi Test\\torvelle.exe", "C:\\Lumi Test", (menu + "\\Torvelle.lnk").c_str()), 0);
+    EXPECT_EQ(recorder.create("C:\\Lumi Test\\torvelle.exe", "C:\\Lumi Test", "C:\\users\\me\\Desktop\\Torvelle.lnk"), 0);
+    EXPECT_NE(recorder.create("C:\\Lumi Test\\template.txt", "C:\\Lumi Test", (menu + "\\Template.lnk").c_str()), 0);
+
+    EXPECT_THAT(recorder.made().files, ElementsAre("torvelle.exe", "templates\\Default\\button.bmp",
+                                                   "templates\\Default\\main.bmp"));
+    EXPECT_THAT(recorder.made().links, ElementsAre(menu + "\\Torvelle.lnk", "C:\\users\\me\\Desktop\\Torvelle.lnk"));
+    EXPECT_THAT(recorder.made().menuFolders, ElementsAre(menu));  // never the desktop
+    EXPECT_THAT(log.lines,
+                ElementsAre("folder C:\\Lumi Test", "file C:\\Lumi Test\\torvelle.exe", "folder C:\\Lumi Test\\templates",
+                            "folder C:\\Lumi Test\\templates\\Default",
+                            "file C:\\Lumi Test\\templates\\Default\\button.bmp",
+                            "file C:\\Lumi Test\\templates\\Default\\main.bmp",
+                            "shortcut " + menu + "\\Torvelle.lnk -> C:\\Lumi Test\\torvelle.exe",
+                            "shortcut C:\\users\\me\\Desktop\\Torvelle.lnk -> C:\\Lumi Test\\torvelle.exe",
+                            "shortcut not made " + menu + "\\Template.lnk"));
+}
+
+TEST(InstallRecord, EntryValuesNameTheUninstallerAndTheSizeInKilobytes) {
+    const std::vector<EntryValue> values = entryValues("C:\\Lumi Test\\", 2049);
+    std::map<std::string, std::string> seen;
+    for (const EntryValue& v : values) seen[v.name] = v.isNumber ? "#" + std::to_string(v.number) : v.text;
+    EXPECT_EQ(seen, (std::map<std::string, std::string>{
+                        {"DisplayName", "Lumivane 0.41"},
+                        {"DisplayVersion", "0.41"},
+                        {"InstallLocation", "C:\\Lumi Test"},
+                        {"DisplayIcon", "C:\\Lumi Test\\torvelle.exe"},
+                        {"UninstallString", "\"C:\\Lumi Test\\uninstall.exe\""},
+                        {"QuietUninstallString", "\"C:\\Lumi Test\\uninstall.exe\" /S"},
+                        {"EstimatedSize", "#3"},
+                        {"NoModify", "#1"},
+                        {"NoRepair", "#1"},
+                    }));
+    EXPECT_EQ(entryValues("C:\\", 0)[2].text, "C:\\");  // InstallLocation of a root keeps its backslash
+}
+
+TEST(InstallRecord, WritesUninstallerListAndEntryInTheHiveOfItsRights) {
+    for (const bool admin : {true, false}) {
+        FakeRecord platform;
+        platform.admin = admin;
+        LinesLog log;
+        UninstallList made;
+        made.files = {"torvelle.exe"};
+        ASSERT_EQ(writeInstallRecord("C:\\Lumi Test\\", made, platform, log), RecordResult::written);
+        EXPECT_EQ(platform.files["C:\\Lumi Test\\uninstall.exe"], "MZ uninstaller");
+        EXPECT_EQ(platform.files["C:\\Lumi Test\\uninstall.lst"],
+                  std::string("Lumivane uninstall list 1\r\nregistry ") + (admin ? "HKLM" : "HKCU") +
+                      "\r\nfile torvelle.exe\r\n");
+        const RegistryHive hive = admin ? RegistryHive::localMachine : RegistryHive::currentUser;
+        EXPECT_EQ(platform.entries.size(), 1u);
+        EXPECT_EQ(platform.entries.count(hive), 1u);
+        EXPECT_THAT(log.lines, Contains(std::string("registry ") + (admin ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
+                                        "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumivane"));
+    }
+}
+
+TEST(InstallRecord, InstallingAgainKeepsOneListCoveringBoth) {
+    FakeRecord platform;
+    LinesLog log;
+    UninstallList first;
+    first.files = {"torvelle.exe", "old.txt"};
+    ASSERT_EQ(writeInstallRecord("C:\\Lumi Test", first, platform, log), RecordResult::written);
+    UninstallList second;
+    second.files = {"torvelle.exe", "readme.txt"};
+    second.links = {"C:\\m\\Torvelle\\ReadMe.lnk"};
+    ASSERT_EQ(writeInstallRecord("C:\\Lumi Test", second, platform, log), RecordResult::written);
+    EXPECT_EQ(platform.files["C:\\Lumi Test\\uninstall.lst"],
+              "Lumivane uninstall list 1\r\nregistry HKLM\r\nfile torvelle.exe\r\nfile old.txt\r\nfile readme.txt\r\n"
+              "link C:\\m\\Torvelle\\ReadMe.lnk\r\n");
+
+    // A damaged list is replaced by this installation's, and the log says so.
+    platform.files["C:\\Lumi Test\\uninstall.lst"] = "garbage";
+    log.lines.clear();
+    ASSERT_EQ(writeInstallRecord("C:\\Lumi Test", first, platform, log), RecordResult::written);
+    EXPECT_EQ(platform.files["C:\\Lumi Test\\uninstall.lst"],
+              "Lumivane uninstall list 1\r\nregistry HKLM\r\nfile torvelle.exe\r\nfile old.txt\r\n");
+    EXPECT_EQ(log.lines[0].rfind("list replaced, it was damaged", 0), 0u);
+}
+
+TEST(InstallRecord, FailuresAreToldApart) {
+    UninstallList made;
+    made.files = {"torvelle.exe"};
+    LinesLog log;
+    FakeRecord noUninstaller;
+    noUninstaller.refused = "uninstall.exe";
+    EXPECT_EQ(writeInstallRecord("C:\\L", made, noUninstaller, log), RecordResult::filesFailed);
+    EXPECT_TRUE(noUninstaller.entries.empty());
+    FakeRecord noList;
+    noList.refused = "uninstall.lst";
+    EXPECT_EQ(writeInstallRecord("C:\\L", made, noList, log), RecordResult::filesFailed);
+    EXPECT_TRUE(noList.entries.empty());
+    FakeRecord noEntry;
+    noEntry.entryWritable = false;
+    EXPECT_EQ(writeInstallRecord("C:\\L", made, noEntry, log), RecordResult::entryFailed);
+}
+
+// ---- the silent install ----
+
+class NoWindowPrompts : public InstallPrompts {
+public:
+    bool show(const InstallMessage& message) override {
+        shown.push_back(message.caption);
+        return true;
+    }
+    std::vector<std::string> shown;
+};
+
+// No key, or one with only "Programs" (set `programs`).
+class ShellFoldersStub : public ShellFolderKey {
+public:
+    bool open() override { return !programs.empty(); }
+    Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override {
+        if (index > 0) return Read::end;
+        std::strcpy(name, "Programs");
+        std::strcpy(data, programs.c_str());
+        dataSize = static_cast<uint32_t>(programs.size() + 1);
+        return Read::value;
+    }
+    void close() override {}
+    std::string programs;
+};
+
+std::string windowsPath(const fs::path& p) {
+    std::string s = p.generic_string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+class SilentInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::random_device rd;
+        root_ = fs::temp_directory_path() / ("torvinst-silent-" + std::to_string(rd()));
+        fs::create_directories(root_);
+        fs::current_path(root_);
+        std::memset(&state_, 0, sizeof state_);
+        for (const char* name : {"torvelle.exe", "readme.txt", "templates\\Default\\button.bmp"})
+            torvinst_test::appendStored(package_, name, std::string("content of ") + name);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    int install(const std::string& commandLine, bool withPackage = true) {
+        MemoryPackageSource source(withPackage ? package_.data() : nullptr, static_cast<uint32_t>(package_.size()));
+        const Switches switches = parseSwitches(commandLine.c_str(), SwitchSet::installer);
+        return runSilentInstall(state_, switches, {files_, source, decoder_, prompts_, shell_, shortcuts_}, record_,
+                                log_);
+    }
+
+    InstallState state_;
+    PlatformPackageFiles files_;
+    MemberStreamDecoder decoder_;
+    NoWindowPrompts prompts_;
+    ShellFoldersStub shell_;
+    FakeShortcuts shortcuts_;
+    FakeRecord record_;
+    LinesLog log_;
+    std::vector<uint8_t> package_;
+    fs::path previous_, root_;
+};
+
+TEST_F(SilentInstallTest, InstallsRecordsAndLogsWithoutAWindowAndAShortcutWarningStillGivesZero) {
+    const std::string folder = windowsPath(root_ / "Lumi Test");
+    EXPECT_EQ(install("/S /D=" + folder), kExitInstalled);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "Lumi Test" / "templates" / "Default" / "button.bmp"));
+    EXPECT_THAT(prompts_.shown, IsEmpty());
+    EXPECT_THAT(log_.lines, Contains("file " + folder + "\\templates\\Default\\button.bmp"));
+    // No Shell Folders key: the warning is logged, and the read-me is not offered.
+    EXPECT_THAT(log_.lines, Contains("message Warning..! Setup can not create shortcut in your Start Menu! / You "
+                                     "should create it manually."));
+    EXPECT_EQ(record_.files.count(folder + "\\uninstall.lst"), 1u);
+    EXPECT_EQ(record_.entries.size(), 1u);
+}
+
+TEST_F(SilentInstallTest, ARelativeFolderIsRecordedAsTheAbsoluteOneTheMembersWentTo) {
+    fs::create_directories(root_ / "Programs" / "Torvelle");  // made the current directory by the shortcut step
+    shell_.programs = windowsPath(root_ / "Programs");
+    EXPECT_EQ(install("/S /D=Lumi"), kExitInstalled);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "Lumi" / "torvelle.exe"));
+    const std::string folder = root_.string() + "\\Lumi";  // as the platform's current folder spells it
+    EXPECT_EQ(record_.files.count(folder + "\\uninstall.lst"), 1u);
+    ASSERT_EQ(record_.entries.size(), 1u);
+    EXPECT_EQ(record_.entries.begin()->second[2].text, folder);  // InstallLocation
+}
+
+TEST_F(SilentInstallTest, FailuresGiveTheirExitCodesAndNoEntry) {
+    EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "a"), false), kExitTempFile);
+    EXPECT_THAT(log_.lines, ElementsAre("message Error..! Can not create temporary file! / The source file maybe "
+                                        "damage."));
+    std::ofstream(root_ / "plain-file") << "x";
+    std::memset(&state_, 0, sizeof state_);
+    EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "plain-file" / "Lumi")), kExitUnpack);
+    EXPECT_TRUE(record_.entries.empty());
+    EXPECT_TRUE(record_.files.empty());
+    EXPECT_THAT(prompts_.shown, IsEmpty());
+
+    std::memset(&state_, 0, sizeof state_);
+    record_.refused = "uninstall.exe";
+    EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "b")), kExitUnpack);
+}
+
+TEST_F(SilentInstallTest, WithoutAFolderSwitchTheDialogsDefaultIsTaken) {
+    Switches none;
+    EXPECT_STREQ(requestedFolder(none), kDefaultInstallFolder);
+    const Switches some = parseSwitches("/D=D:\\x", SwitchSet::installer);
+    EXPECT_STREQ(requestedFolder(some), "D:\\x");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# An unattended install and removal as a deployment tool runs them: a failed
+# install into a folder under a file, /S /D=C:\Lumi Test with a log, the
+# QuietUninstallString, and the same again once everything is gone.
+source "$(dirname "$0")/admin_test_lib.sh"
+
+echo "--- a switch it does not know: exit code 4, no window"
+drive "$torvinst_win /S /SILENT"
+saw "exit 4"
+saw_no_window
+
+echo "--- /S into a folder under a file: exit code 3, no entry"
+echo "not a folder" >"$drive_c/plain-file"
+drive "$torvinst_win /S /D=C:\plain-file\Lumi"
+saw "exit 3"
+saw_no_window
+[ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered"
+
+echo "--- /S /LOG= /D=C:\\Lumi Test: exit code 0, no window"
+drive "$torvinst_win /s /LOG=C:\lumi.log /D=C:\Lumi Test"
+saw "exit 0"
+saw_no_window
+check_members
+for link in "$programs/Torvelle/Torvelle.lnk" "$programs/Torvelle/ReadMe.lnk" "$programs/Torvelle/Template.lnk" \
+            "$desktop/Torvelle.lnk"; do
+  check "no shortcut $link" test -f "$link"
+done
+log=$(tr -d '\r' <"$drive_c/lumi.log")
+while IFS= read -r member; do
+  grep -qxF "file C:\\Lumi Test\\${member//\//\\}" <<<"$log" || fail "the log does not name $member"
+done < <(cd "$stage" && find . -type f | sed 's|^\./||')
+for name in Torvelle.lnk ReadMe.lnk Template.lnk; do
+  grep -q "^shortcut .*\\\\Torvelle\\\\$name -> " <<<"$log" || fail "the log does not name the shortcut $name"
+done
+grep -qxF 'file C:\Lumi Test\uninstall.exe' <<<"$log" || fail "the log does not name the uninstaller"
+echo "$(entry "$uninstall_key")"
+[ "$(value_of DisplayName)" = "Lumivane 0.41" ] || fail "DisplayName"
+[ "$(value_of DisplayVersion)" = "0.41" ] || fail "DisplayVersion"
+[ "$(value_of InstallLocation)" = 'C:\Lumi Test' ] || fail "InstallLocation"
+[ "$(value_of DisplayIcon)" = 'C:\Lumi Test\torvelle.exe' ] || fail "DisplayIcon"
+[ "$(value_of UninstallString)" = '"C:\Lumi Test\uninstall.exe"' ] || fail "UninstallString"
+[ "$(value_of NoModify)" = 0x1 ] && [ "$(value_of NoRepair)" = 0x1 ] || fail "NoModify, NoRepair"
+size_kb=$(( $(value_of EstimatedSize) ))
+[ "$size_kb" -ge "$(( $(du -sb "$stage" | cut -f1) / 1024 ))" ] || fail "EstimatedSize $size_kb KB"
+quiet=$(value_of QuietUninstallString)
+[ "$quiet" = '"C:\Lumi Test\uninstall.exe" /S' ] || fail "QuietUninstallString: $quiet"
+
+echo "--- installing again keeps one entry and one list"
+drive "$torvinst_win \"/D=C:\Lumi Test\" /S"
+saw "exit 0"
+[ "$(grep -c '^file ' "$install_dir/uninstall.lst")" -eq 58 ] || fail "the list does not name the 58 members once each"
+[ "$("$wine_run" "$prefix" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
+     tr -d '\r' | grep -c 'Uninstall\\Lumivane$')" -eq 1 ] || fail "not exactly one entry"
+
+echo "--- the QuietUninstallString: everything it made goes, a file of the user's stays"
+echo "mine" >"$install_dir/templates/Default/notes.txt"
+drive "$quiet"
+saw "exit 0"
+saw_no_window
+wait_gone "$install_dir/uninstall.exe"
+[ "$(cd "$install_dir" && find . -type f)" = "./templates/Default/notes.txt" ] || fail "left in the folder: $(find "$install_dir")"
+[ "$(cat "$install_dir/templates/Default/notes.txt")" = mine ] || fail "the user's file changed"
+for gone in "$programs/Torvelle" "$desktop/Torvelle.lnk" "$install_dir/templates/Round Corner"; do
+  [ ! -e "$gone" ] || fail "$gone is still there"
+done
+[ -z "$(entry "$uninstall_key")" ] || fail "the entry is still there"
+[ -z "$(find "$drive_c" -name '~LvUn*')" ] || fail "the uninstaller's temporary copy is still there"
+
+echo "--- the QuietUninstallString again: harmless"
+drive "$quiet"
+saw "not started"
+[ "$(cat "$install_dir/templates/Default/notes.txt")" = mine ] || fail "the user's file changed"
+
+echo "--- and with nothing of its own left, the install folder goes too"
+rm "$install_dir/templates/Default/notes.txt"
+drive "$torvinst_win /S /NOICON /D=C:\Lumi Test"
+saw "exit 0"
+[ ! -e "$desktop/Torvelle.lnk" ] || fail "/NOICON made a desktop shortcut"
+drive '"C:\Lumi Test\uninstall.exe" /S'
+saw "exit 0"
+wait_gone "$install_dir"
+echo PASS

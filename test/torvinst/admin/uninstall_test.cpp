@@ -1,0 +1,264 @@
+// The uninstaller's decisions over a fake file system: what it removes, what
+// it leaves, what it says and its exit codes.
+#include "uninstall.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace torvinst;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string kFolder = "C:\\Lumi Test";
+const std::string kMenu = "C:\\users\\me\\Programs\\Torvelle";
+const std::string kList = "C:\\Lumi Test\\uninstall.lst";
+
+// Paths and what each is; removing follows the platform's rules: a file or
+// link goes by removeFile only when it is a regular file, a folder only
+// when it is empty.
+class FakeFiles : public UninstallFiles {
+public:
+    PathKind kind(const std::string& path) override {
+        const auto found = entries.find(path);
+        return found == entries.end() ? PathKind::missing : found->second;
+    }
+    bool removeFile(const std::string& path) override {
+        if (kind(path) != PathKind::file || stuck.count(path) != 0) return false;
+        entries.erase(path);
+        removed.push_back(path);
+        return true;
+    }
+    bool removeFolder(const std::string& path) override {
+        if (kind(path) != PathKind::folder) return false;
+        for (const auto& entry : entries)
+            if (entry.first.rfind(path + "\\", 0) == 0) return false;
+        entries.erase(path);
+        removed.push_back(path);
+        return true;
+    }
+    bool shortcutTarget(const std::string& linkPath, std::string& target) override {
+        const auto found = contents.find(linkPath);
+        if (found == contents.end()) return false;
+        target = found->second;
+        return true;
+    }
+    bool readFile(const std::string& path, std::string& bytes, size_t) override {
+        const auto found = contents.find(path);
+        if (found == contents.end() || kind(path) != PathKind::file) return false;
+        bytes = found->second;
+        return true;
+    }
+    bool replaceFile(const std::string& path, const std::string& bytes) override {
+        if (stuck.count(path) != 0) return false;
+        entries[path] = PathKind::file;
+        contents[path] = bytes;
+        return true;
+    }
+
+    std::map<std::string, PathKind> entries;
+    std::map<std::string, std::string> contents;
+    std::set<std::string> stuck;  // removing or replacing these fails
+    std::vector<std::string> removed;
+};
+
+class FakeEntry : public UninstallEntry {
+public:
+    bool remove(RegistryHive hive, const std::string& installFolder) override {
+        calls.push_back((hive == RegistryHive::localMachine ? "HKLM " : "HKCU ") + installFolder);
+        return removable;
+    }
+    std::vector<std::string> calls;
+    bool removable = true;
+};
+
+class Answers : public InstallPrompts {
+public:
+    bool show(const InstallMessage& message) override {
+        shown.push_back(std::string(message.caption) + " " + message.text);
+        return yes;
+    }
+    std::vector<std::string> shown;
+    bool yes = true;
+};
+
+class UninstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list_.hive = RegistryHive::localMachine;
+        list_.files = {"torvelle.exe", "readme.txt", "templates\\Default\\button.bmp", "templates\\Round\\main.bmp"};
+        list_.links = {kMenu + "\\Torvelle.lnk", "C:\\users\\me\\Desktop\\Torvelle.lnk"};
+        list_.menuFolders = {kMenu};
+        for (const char* folder : {"", "\\templates", "\\templates\\Default", "\\templates\\Round"})
+            files_.entries[kFolder + folder] = PathKind::folder;
+        for (const std::string& name : list_.files) files_.entries[kFolder + "\\" + name] = PathKind::file;
+        files_.entries[kMenu] = PathKind::folder;
+        files_.entries["C:\\users\\me\\Desktop"] = PathKind::folder;
+        for (const std::string& link : list_.links) {
+            files_.entries[link] = PathKind::file;
+            files_.contents[link] = kFolder + "\\torvelle.exe";
+        }
+        files_.entries[kFolder + "\\uninstall.exe"] = PathKind::file;
+        writeList(formatList(list_));
+    }
+    void writeList(const std::string& text) {
+        files_.entries[kList] = PathKind::file;
+        files_.contents[kList] = text;
+    }
+    UninstallOutcome run(bool silent) { return runUninstall(kFolder, silent, {files_, entry_, answers_}); }
+
+    UninstallList list_;
+    FakeFiles files_;
+    FakeEntry entry_;
+    Answers answers_;
+};
+
+TEST_F(UninstallTest, RemovesEverythingListedThenTheEntryAndTheList) {
+    const UninstallOutcome outcome = run(false);
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    EXPECT_TRUE(outcome.listRemoved);
+    EXPECT_THAT(outcome.left, IsEmpty());
+    EXPECT_THAT(answers_.shown, ElementsAre("Uninstall..! Remove Lumivane 0.41 and all of its components?",
+                                            "Finish..! Lumivane 0.41 was removed."));
+    EXPECT_THAT(entry_.calls, ElementsAre("HKLM C:\\Lumi Test"));
+    // Left: the uninstaller (removed by its copy afterwards), the install folder and the desktop.
+    std::vector<std::string> still;
+    for (const auto& e : files_.entries) still.push_back(e.first);
+    EXPECT_THAT(still, ElementsAre("C:\\Lumi Test", "C:\\Lumi Test\\uninstall.exe", "C:\\users\\me\\Desktop"));
+    // Member folders deepest first, after the files; the list last.
+    EXPECT_EQ(files_.removed.back(), kList);
+    const auto at = [&](const std::string& p) {
+        return std::find(files_.removed.begin(), files_.removed.end(), p) - files_.removed.begin();
+    };
+    EXPECT_LT(at(kFolder + "\\templates\\Default"), at(kFolder + "\\templates"));
+    EXPECT_LT(at(kFolder + "\\templates\\Round\\main.bmp"), at(kFolder + "\\templates\\Round"));
+}
+
+TEST_F(UninstallTest, AnsweredNoOrDamagedListRemovesNothing) {
+    answers_.yes = false;
+    EXPECT_EQ(run(false).exitCode, kUninstallDeclined);
+    EXPECT_THAT(files_.removed, IsEmpty());
+    EXPECT_THAT(entry_.calls, IsEmpty());
+
+    answers_.shown.clear();
+    writeList("Lumivane uninstall list 1\r\nregistry HKLM\r\nfile ..\\..\\windows\\win.ini\r\n");
+    EXPECT_EQ(run(false).exitCode, kUninstallNoList);
+    ASSERT_EQ(answers_.shown.size(), 1u);
+    EXPECT_EQ(answers_.shown[0].rfind("Error..! The list of installed files is missing or damaged!", 0), 0u);
+    files_.entries.erase(kList);
+    answers_.shown.clear();
+    EXPECT_EQ(run(true).exitCode, kUninstallNoList);
+    EXPECT_THAT(answers_.shown, IsEmpty());
+    EXPECT_THAT(files_.removed, IsEmpty());
+}
+
+TEST_F(UninstallTest, SilentAsksAndTellsNothing) {
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
+    EXPECT_THAT(answers_.shown, IsEmpty());
+}
+
+TEST_F(UninstallTest, UsersFileAndItsFolderStay) {
+    files_.entries[kFolder + "\\templates\\Default\\mine.bmp"] = PathKind::file;
+    files_.entries[kMenu + "\\Mine.lnk"] = PathKind::file;
+    const UninstallOutcome outcome = run(true);
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    EXPECT_EQ(files_.kind(kFolder + "\\templates\\Default\\mine.bmp"), PathKind::file);
+    EXPECT_EQ(files_.kind(kFolder + "\\templates\\Default"), PathKind::folder);
+    EXPECT_EQ(files_.kind(kFolder + "\\templates"), PathKind::folder);
+    EXPECT_EQ(files_.kind(kMenu), PathKind::folder);
+    EXPECT_EQ(files_.kind(kFolder + "\\templates\\Round"), PathKind::missing);
+}
+
+TEST_F(UninstallTest, NothingIsRemovedThroughALinkNorALinkItself) {
+    const struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, PathKind>> changes;
+        std::vector<std::string> left;
+    } rows[] = {
+        {"a member became a link", {{kFolder + "\\readme.txt", PathKind::link}}, {kFolder + "\\readme.txt"}},
+        {"a member became a folder", {{kFolder + "\\readme.txt", PathKind::folder}}, {kFolder + "\\readme.txt"}},
+        {"a member's folder became a link",
+         {{kFolder + "\\templates\\Default", PathKind::link}},
+         {kFolder + "\\templates\\Default\\button.bmp"}},
+        {"a shortcut became a link", {{kMenu + "\\Torvelle.lnk", PathKind::link}}, {kMenu + "\\Torvelle.lnk"}},
+        {"the install folder became a link",
+         {{kFolder, PathKind::link}},
+         {kFolder + "\\torvelle.exe", kFolder + "\\readme.txt", kFolder + "\\templates\\Default\\button.bmp",
+          kFolder + "\\templates\\Round\\main.bmp"}},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        files_.removed.clear();
+        entry_.calls.clear();
+        for (const auto& change : r.changes) files_.entries[change.first] = change.second;
+        const UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << r.what;
+        EXPECT_EQ(outcome.left, r.left) << r.what;
+        for (const std::string& path : r.left) EXPECT_NE(files_.kind(path), PathKind::missing) << r.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << r.what;
+        EXPECT_FALSE(outcome.listRemoved) << r.what;
+    }
+}
+
+TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun) {
+    files_.stuck.insert(kFolder + "\\torvelle.exe");  // in use
+    UninstallOutcome outcome = run(false);
+    EXPECT_EQ(outcome.exitCode, kUninstallIncomplete);
+    EXPECT_THAT(outcome.left, ElementsAre(kFolder + "\\torvelle.exe"));
+    EXPECT_EQ(answers_.shown.back(), "Warning..! Lumivane 0.41 could not remove:\nC:\\Lumi Test\\torvelle.exe");
+    EXPECT_THAT(entry_.calls, IsEmpty());
+    UninstallList rewritten;
+    ListProblem problem;
+    ASSERT_TRUE(readList(files_.contents[kList], rewritten, problem));
+    EXPECT_THAT(rewritten.files, ElementsAre("torvelle.exe"));
+    EXPECT_THAT(rewritten.links, IsEmpty());
+
+    // Once the program is closed, a second run finishes the job.
+    files_.stuck.clear();
+    outcome = run(true);
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    EXPECT_TRUE(outcome.listRemoved);
+    EXPECT_EQ(files_.kind(kFolder + "\\torvelle.exe"), PathKind::missing);
+}
+
+TEST_F(UninstallTest, AShortcutThatAnotherInstallationMadeAnewStays) {
+    const std::string other = "C:\\users\\me\\Desktop\\Torvelle.lnk";
+    files_.contents[other] = "D:\\Lumi Test Two\\torvelle.exe";
+    files_.contents[kMenu + "\\Torvelle.lnk"] = "C:\\Lumi Testing\\torvelle.exe";  // a longer name is not inside
+    const UninstallOutcome outcome = run(true);
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    EXPECT_EQ(files_.kind(other), PathKind::file);
+    EXPECT_EQ(files_.kind(kMenu + "\\Torvelle.lnk"), PathKind::file);
+    EXPECT_EQ(files_.kind(kMenu), PathKind::folder);  // not empty: it stays
+
+    // A shortcut that cannot be read as one is not removed, and is told.
+    SetUp();
+    files_.contents.erase(other);
+    EXPECT_THAT(run(true).left, ElementsAre(other));
+    EXPECT_EQ(files_.kind(other), PathKind::file);
+}
+
+TEST_F(UninstallTest, AnEntryThatCannotBeRemovedKeepsTheList) {
+    entry_.removable = false;
+    const UninstallOutcome outcome = run(true);
+    EXPECT_EQ(outcome.exitCode, kUninstallIncomplete);
+    EXPECT_FALSE(outcome.listRemoved);
+    EXPECT_EQ(files_.kind(kList), PathKind::file);
+}
+
+TEST_F(UninstallTest, FilesAlreadyGoneCountAsRemoved) {
+    files_.entries.erase(kFolder + "\\readme.txt");
+    files_.entries.erase(kFolder + "\\templates\\Round\\main.bmp");
+    files_.entries.erase(kFolder + "\\templates\\Round");
+    files_.entries.erase(kMenu + "\\Torvelle.lnk");
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
+}
+
+}  // namespace

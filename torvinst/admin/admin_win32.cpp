@@ -1,0 +1,213 @@
+#include "admin_win32.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "resource_ids.h"
+#include "text_paths.h"
+
+namespace torvinst {
+
+namespace {
+
+HKEY rootOf(RegistryHive hive) { return hive == RegistryHive::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+bool writeAll(HANDLE file, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written != chunk) return false;
+        done += chunk;
+    }
+    return true;
+}
+
+// Creates `path` anew: a regular file of that name is removed first, and the
+// new one is created exclusively, so nothing is written through a link.
+HANDLE createAnew(const std::string& path) {
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::file) {
+        if (!removeRegularFile(path)) return INVALID_HANDLE_VALUE;
+    } else if (kind != PathKind::missing) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+PathKind pathKind(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? PathKind::missing : PathKind::other;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::other;
+    return PathKind::file;
+}
+
+bool removeRegularFile(const std::string& path) {
+    // Opened without following a link; what is removed is what was checked.
+    HANDLE file = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool removed = false;
+    if (GetFileInformationByHandle(file, &info) && GetFileType(file) == FILE_TYPE_DISK &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) {
+        FILE_DISPOSITION_INFO disposition;
+        disposition.DeleteFile = TRUE;
+        removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    }
+    CloseHandle(file);
+    return removed;
+}
+
+bool removeEmptyFolder(const std::string& path) {
+    return pathKind(path) == PathKind::folder && RemoveDirectoryA(path.c_str()) != 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, size_t limit) {
+    if (pathKind(path) != PathKind::file) return false;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= limit;
+    if (ok) {
+        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            DWORD got = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+            ok = ReadFile(file, &bytes[done], chunk, &got, nullptr) && got == chunk;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool replaceWithNewFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = createAnew(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool written = writeAll(file, bytes);
+    CloseHandle(file);
+    if (!written) DeleteFileA(path.c_str());  // our own new file, half written
+    return written;
+}
+
+FileLog::~FileLog() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+bool FileLog::open(const std::string& path) {
+    file_ = createAnew(path);
+    return file_ != INVALID_HANDLE_VALUE;
+}
+
+void FileLog::line(const std::string& text) {
+    if (file_ != INVALID_HANDLE_VALUE) writeAll(file_, text + "\r\n");
+}
+
+bool Win32RecordPlatform::readFile(const std::string& path, std::string& bytes, size_t limit) {
+    return readWholeFile(path, bytes, limit);
+}
+
+bool Win32RecordPlatform::replaceFile(const std::string& path, const std::string& bytes) {
+    return replaceWithNewFile(path, bytes);
+}
+
+bool Win32RecordPlatform::fileSize(const std::string& path, uint64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+bool Win32RecordPlatform::uninstallerImage(std::string& bytes) {
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(TV_IDR_UNINSTALLER), "MYFILE");
+    HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    const DWORD size = found != nullptr ? SizeofResource(nullptr, found) : 0;
+    if (data == nullptr || size == 0) return false;
+    bytes.assign(static_cast<const char*>(data), size);
+    return true;
+}
+
+bool Win32RecordPlatform::elevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != 0;
+    CloseHandle(token);
+    return ok && elevation.TokenIsElevated != 0;
+}
+
+bool Win32RecordPlatform::writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(rootOf(hive), kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    bool ok = true;
+    for (const EntryValue& value : values) {
+        const LONG result =
+            value.isNumber
+                ? RegSetValueExA(key, value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.number),
+                                 sizeof value.number)
+                : RegSetValueExA(key, value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.text.c_str()),
+                                 static_cast<DWORD>(value.text.size() + 1));
+        ok = ok && result == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+bool Win32UninstallFiles::shortcutTarget(const std::string& linkPath, std::string& target) {
+    const HRESULT com = CoInitialize(nullptr);
+    bool read = false;
+    IShellLinkA* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        WCHAR widePath[MAX_PATH];
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            char path[MAX_PATH] = {};
+            read = MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH) > 0 &&
+                   SUCCEEDED(file->Load(widePath, STGM_READ)) &&
+                   SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH));
+            if (read) target.assign(path, strnlen(path, MAX_PATH));
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return read;
+}
+
+bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& installFolder) {
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExA(rootOf(hive), kUninstallKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) return true;
+    if (opened != ERROR_SUCCESS) return false;
+    // InstallLocation is outside data: read into a bounded buffer, NUL added.
+    char location[kPathSize + 1] = {};
+    DWORD size = kPathSize;
+    DWORD type = 0;
+    const LONG read =
+        RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
+    RegCloseKey(key);
+    const bool ours = read == ERROR_SUCCESS && type == REG_SZ &&
+                      sameText(withoutBackslash(location), withoutBackslash(installFolder));
+    if (!ours) return true;  // another installation's entry
+    return RegDeleteKeyA(rootOf(hive), kUninstallKey) == ERROR_SUCCESS;
+}
+
+}  // namespace torvinst

@@ -1,0 +1,126 @@
+#include "install_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text_paths.h"
+
+namespace torvinst {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumivane";
+
+namespace {
+constexpr char kStartMenuFolderName[] = "Torvelle";
+constexpr char kHiveKeyNames[][19] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+
+// "Line one\nLine two" as one log line: "Line one / Line two".
+std::string oneLine(const char* text) {
+    std::string line;
+    for (const char* c = text; *c != '\0'; ++c) line += (*c == '\n') ? std::string(" / ") : std::string(1, *c);
+    return line;
+}
+}  // namespace
+
+bool LoggedPrompts::show(const InstallMessage& message) {
+    log_.line(std::string("message ") + message.caption + " " + oneLine(message.text));
+    lastShown_ = &message;
+    return forward_ != nullptr && forward_->show(message);
+}
+
+void InstallRecorder::logFolder(const std::string& folder) {
+    if (std::find(foldersLogged_.begin(), foldersLogged_.end(), folder) != foldersLogged_.end()) return;
+    foldersLogged_.push_back(folder);
+    log_.line("folder " + folder);
+}
+
+void InstallRecorder::memberExtracted(const InstallState& state) {
+    const std::string folder = state.targetFolder;
+    const std::string name(state.currentMemberName, strnlen(state.currentMemberName, kPathSize));
+    // The install folder and each folder on the member's way, outermost first.
+    logFolder(withoutBackslash(folder));
+    for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1))
+        logFolder(folder + name.substr(0, slash));
+    log_.line("file " + folder + name);
+    if (isInsideName(name)) made_.files.push_back(name);
+}
+
+long InstallRecorder::create(const char* target, const char* workingFolder, const char* linkPath) {
+    const long result = shortcuts_.create(target, workingFolder, linkPath);
+    if (result != 0) {
+        log_.line(std::string("shortcut not made ") + linkPath);
+        return result;
+    }
+    log_.line(std::string("shortcut ") + linkPath + " -> " + target);
+    if (isFullPath(linkPath)) made_.links.push_back(linkPath);
+    // The shortcuts' own Start-menu folder goes when it is empty; the desktop never.
+    const std::string menu = parentOf(linkPath);
+    if (sameText(lastNameOf(menu), kStartMenuFolderName) && isFullPath(menu) &&
+        std::find(made_.menuFolders.begin(), made_.menuFolders.end(), menu) == made_.menuFolders.end())
+        made_.menuFolders.push_back(menu);
+    return result;
+}
+
+std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t totalBytes) {
+    const std::string folder = withoutBackslash(installFolder);
+    const std::string uninstaller = "\"" + withBackslash(folder) + kUninstallerName + "\"";
+    const uint64_t kilobytes = (totalBytes + 1023) / 1024;
+    return {
+        {"DisplayName", false, "Lumivane 0.41", 0},
+        {"DisplayVersion", false, "0.41", 0},
+        {"InstallLocation", false, folder, 0},
+        {"DisplayIcon", false, withBackslash(folder) + "torvelle.exe", 0},
+        {"UninstallString", false, uninstaller, 0},
+        {"QuietUninstallString", false, uninstaller + " /S", 0},
+        {"EstimatedSize", true, "", static_cast<uint32_t>(std::min<uint64_t>(kilobytes, 0xFFFFFFFFu))},
+        {"NoModify", true, "", 1},
+        {"NoRepair", true, "", 1},
+    };
+}
+
+RecordResult writeInstallRecord(const std::string& installFolder, const UninstallList& made, RecordPlatform& platform,
+                                InstallLog& log) {
+    const std::string folder = withBackslash(installFolder);
+    const std::string listPath = folder + kUninstallListName;
+    const std::string uninstallerPath = folder + kUninstallerName;
+
+    // An installation there before: one list covers both.
+    UninstallList list;
+    std::string bytes;
+    if (platform.readFile(listPath, bytes, kListSizeLimit)) {
+        ListProblem problem;
+        if (!readList(bytes, list, problem)) {
+            log.line(std::string("list replaced, it was damaged: ") + problem.reason);
+            list = UninstallList();
+        }
+    }
+    UninstallList now = made;
+    now.hive = platform.elevated() ? RegistryHive::localMachine : RegistryHive::currentUser;
+    mergeList(list, now);
+
+    std::string image;
+    if (!platform.uninstallerImage(image) || !platform.replaceFile(uninstallerPath, image)) {
+        log.line("uninstaller not written " + uninstallerPath);
+        return RecordResult::filesFailed;
+    }
+    log.line("file " + uninstallerPath);
+    if (!platform.replaceFile(listPath, formatList(list))) {
+        log.line("list not written " + listPath);
+        return RecordResult::filesFailed;
+    }
+    log.line("file " + listPath);
+
+    uint64_t total = image.size() + formatList(list).size();
+    for (const std::string& name : list.files) {
+        uint64_t size = 0;
+        if (platform.fileSize(folder + name, size)) total += size;
+    }
+    const std::string key = std::string(kHiveKeyNames[static_cast<int>(list.hive)]) + "\\" + kUninstallKey;
+    if (!platform.writeEntry(list.hive, entryValues(folder, total))) {
+        log.line("registry entry not written " + key);
+        return RecordResult::entryFailed;
+    }
+    log.line("registry " + key);
+    return RecordResult::written;
+}
+
+}  // namespace torvinst

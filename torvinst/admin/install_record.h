@@ -1,0 +1,105 @@
+// What an installation leaves for its removal: it notes every member written
+// and every shortcut made, then writes the uninstaller and the list of what
+// it made into the install folder (merged with the list of an installation
+// there before) and registers the program in the system's list of installed
+// programs. It also writes the log of /LOG=.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "install_flow.h"
+#include "uninstall_list.h"
+
+namespace torvinst {
+
+// "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumivane", in HKLM or HKCU.
+extern const char kUninstallKey[];
+
+// A plain-text log, one line at a time; the null log writes nothing.
+class InstallLog {
+public:
+    virtual ~InstallLog() = default;
+    virtual void line(const std::string& text) = 0;
+};
+
+class NullLog : public InstallLog {
+public:
+    void line(const std::string&) override {}
+};
+
+// One value of the registry entry: text (REG_SZ) or number (REG_DWORD).
+struct EntryValue {
+    const char* name;
+    bool isNumber;
+    std::string text;
+    uint32_t number;
+};
+
+class RecordPlatform {
+public:
+    virtual ~RecordPlatform() = default;
+    // Reads a whole file of at most `limit` bytes; false when missing, unreadable or larger.
+    virtual bool readFile(const std::string& path, std::string& bytes, size_t limit) = 0;
+    // Replaces `path` with a new file holding `bytes`; never writes through a link.
+    virtual bool replaceFile(const std::string& path, const std::string& bytes) = 0;
+    virtual bool fileSize(const std::string& path, uint64_t& size) = 0;
+    // The uninstaller program that the installer carries.
+    virtual bool uninstallerImage(std::string& bytes) = 0;
+    // The process runs with an administrator's rights (elevated).
+    virtual bool elevated() = 0;
+    // Creates or replaces the entry's values in `hive` under kUninstallKey.
+    virtual bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) = 0;
+};
+
+// Tells the log about every message, and hands it on to `forward` (none in
+// silent mode, where every question is answered No). Remembers the last
+// message shown.
+class LoggedPrompts : public InstallPrompts {
+public:
+    LoggedPrompts(InstallLog& log, InstallPrompts* forward) : log_(log), forward_(forward) {}
+    bool show(const InstallMessage& message) override;
+    const InstallMessage* lastShown() const { return lastShown_; }
+
+private:
+    InstallLog& log_;
+    InstallPrompts* forward_;
+    const InstallMessage* lastShown_ = nullptr;
+};
+
+// Notes the members as they are written and the shortcuts as they are made
+// (it stands between the install flow and the shell's shortcut maker), and
+// logs each with the folders they are in.
+class InstallRecorder : public ExtractionProgress, public ShortcutMaker {
+public:
+    InstallRecorder(InstallLog& log, ShortcutMaker& shortcuts) : log_(log), shortcuts_(shortcuts) {}
+
+    void memberExtracted(const InstallState& state) override;
+    void begin() override { shortcuts_.begin(); }
+    void end() override { shortcuts_.end(); }
+    long create(const char* target, const char* workingFolder, const char* linkPath) override;
+
+    // The list of this installation; its hive is set when the record is written.
+    const UninstallList& made() const { return made_; }
+
+private:
+    void logFolder(const std::string& folder);
+
+    InstallLog& log_;
+    ShortcutMaker& shortcuts_;
+    UninstallList made_;
+    std::vector<std::string> foldersLogged_;
+};
+
+// The entry's values for an installation in `installFolder` whose files
+// take `totalBytes`.
+std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t totalBytes);
+
+enum class RecordResult { written, filesFailed, entryFailed };
+
+// Writes the uninstaller and the list (merged with a list found there) into
+// `installFolder`, then the registry entry: in HKLM when elevated, else HKCU.
+RecordResult writeInstallRecord(const std::string& installFolder, const UninstallList& made, RecordPlatform& platform,
+                                InstallLog& log);
+
+}  // namespace torvinst

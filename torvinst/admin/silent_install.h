@@ -1,0 +1,35 @@
+// torvinst started with switches: the silent install with its exit codes,
+// and the record that every successful install leaves, silent or not.
+#pragma once
+#include "install_record.h"
+#include "switches.h"
+
+namespace torvinst {
+
+// Exit codes of a silent install (an interactive one always ends with 1).
+constexpr int kExitInstalled = 0;  // installed; a shortcut warning is logged and still gives 0
+constexpr int kExitTempFile = 2;   // the temporary file could not be made
+constexpr int kExitUnpack = 3;     // the package could not be unpacked or written
+constexpr int kExitBadSwitch = 4;  // a switch it does not know, or an unusable value
+
+// Told when the install record could not be written after an interactive install.
+extern const InstallMessage kRecordFailed;
+
+// The folder the switches ask for, or the dialog's default.
+const char* requestedFolder(const Switches& switches);
+
+// Install ran to its end: the files are in place (a shortcut warning may have been shown).
+bool installSucceeded(const InstallState& state);
+
+// Installs as Install with the switches' folder and desktop choice would,
+// with no window and no question; every message goes to the log. Leaves the
+// install record when the files are in place. Returns the exit code.
+int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, RecordPlatform& record,
+                     InstallLog& log);
+
+// After the dialog: when the install succeeded, writes its record with what
+// `recorder` noted; a failure is told through `prompts`.
+void recordAfterDialog(const InstallState& state, const InstallRecorder& recorder, RecordPlatform& record,
+                       InstallLog& log, InstallPrompts& prompts);
+
+}  // namespace torvinst

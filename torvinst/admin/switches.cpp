@@ -1,0 +1,97 @@
+#include "switches.h"
+
+#include <cstring>
+
+#include "install_state.h"
+
+namespace torvinst {
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// `text` begins with `prefix`, letters compared without regard to case.
+bool startsWith(const std::string& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (upper(text[i]) != upper(prefix[i])) return false;
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A path value: not empty, and short enough for a 260-byte path.
+bool usablePath(const std::string& value) { return !value.empty() && value.size() < kPathSize; }
+
+// Reads a decimal process id; false for anything else or more than 32 bits.
+bool readId(const std::string& text, uint32_t& id) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value == 0 || value > 0xFFFFFFFFu) return false;
+    id = static_cast<uint32_t>(value);
+    return true;
+}
+
+// Takes one switch; false when it is not one of `set`'s or its value is unusable.
+bool takeSwitch(const std::string& token, SwitchSet set, Switches& switches) {
+    const bool installer = set == SwitchSet::installer;
+    if (startsWith(token, "/D=")) {
+        switches.folder = token.substr(3);
+        switches.hasFolder = true;
+        return usablePath(switches.folder);
+    }
+    if (token.size() == 2 && startsWith(token, "/S")) {
+        switches.silent = true;
+        return true;
+    }
+    if (installer && token.size() == 7 && startsWith(token, "/NOICON")) {
+        switches.noIcon = true;
+        return true;
+    }
+    if (installer && startsWith(token, "/LOG=")) {
+        switches.logFile = token.substr(5);
+        return usablePath(switches.logFile);
+    }
+    if (!installer && startsWith(token, "/PARENT=")) return readId(token.substr(8), switches.parent);
+    return false;
+}
+
+}  // namespace
+
+Switches parseSwitches(const char* commandLine, SwitchSet set) {
+    Switches switches;
+    const std::string line = commandLine == nullptr ? std::string() : std::string(commandLine);
+    size_t pos = 0;
+    while (true) {
+        while (pos < line.size() && isBlank(line[pos])) ++pos;
+        if (pos >= line.size()) break;
+        std::string token;
+        if (line[pos] == '"') {
+            // Quoted as a whole: up to the closing quote, or the end of the line.
+            const size_t close = line.find('"', pos + 1);
+            const size_t end = close == std::string::npos ? line.size() : close;
+            token = line.substr(pos + 1, end - pos - 1);
+            pos = close == std::string::npos ? line.size() : close + 1;
+        } else if (startsWith(line.substr(pos), "/D=")) {
+            // Unquoted /D= runs to the end of the line; blanks at the end are not part of it.
+            size_t end = line.size();
+            while (end > pos && isBlank(line[end - 1])) --end;
+            token = line.substr(pos, end - pos);
+            pos = line.size();
+        } else {
+            size_t end = pos;
+            while (end < line.size() && !isBlank(line[end])) ++end;
+            token = line.substr(pos, end - pos);
+            pos = end;
+        }
+        if (!takeSwitch(token, set, switches) && switches.bad.empty()) switches.bad = token.empty() ? "\"\"" : token;
+    }
+    return switches;
+}
+
+}  // namespace torvinst

@@ -1,0 +1,29 @@
+// Path texts as the installer spells them: backslash-separated, letters of
+// names compared without regard to case.
+#pragma once
+#include <string>
+
+namespace torvinst {
+
+bool sameText(const std::string& a, const std::string& b);
+
+// `folder` with exactly one backslash at its end.
+std::string withBackslash(const std::string& folder);
+
+// `folder` without its ending backslash, except for a drive's root ("C:\").
+std::string withoutBackslash(const std::string& folder);
+
+// The text before the last backslash; empty when there is none.
+std::string parentOf(const std::string& path);
+
+// The text after the last backslash.
+std::string lastNameOf(const std::string& path);
+
+// A name relative to the install folder that stays inside it: not empty, no
+// drive, no leading backslash, no empty, "." or ".." part, no '/' or ':'.
+bool isInsideName(const std::string& name);
+
+// A full path: "X:\" followed by an inside name.
+bool isFullPath(const std::string& path);
+
+}  // namespace torvinst

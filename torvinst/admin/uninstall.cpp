@@ -1,0 +1,155 @@
+#include "uninstall.h"
+
+#include <algorithm>
+
+#include "text_paths.h"
+
+namespace torvinst {
+
+const InstallMessage kRemoveQuestion = {"Remove Lumivane 0.41 and all of its components?", "Uninstall..!",
+                                        MessageIcon::information, true, false};
+const InstallMessage kRemoved = {"Lumivane 0.41 was removed.", "Finish..!", MessageIcon::information, false, false};
+
+namespace {
+
+const InstallMessage kListMissing = {
+    "The list of installed files is missing or damaged!\nNothing was removed.", "Error..!", MessageIcon::error,
+    false, false};
+constexpr char kLeftCaption[] = "Warning..!";
+
+size_t depthOf(const std::string& name) { return static_cast<size_t>(std::count(name.begin(), name.end(), '\\')); }
+
+// A member is removed only when every folder on its way down from the install
+// folder is a real folder and the member itself a regular file. Returns false
+// when the entry is still there afterwards.
+bool removeMember(const std::string& folder, const std::string& name, UninstallFiles& files) {
+    for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1)) {
+        switch (files.kind(folder + name.substr(0, slash))) {
+        case PathKind::missing:
+            return true;  // its folder is gone, and the member with it
+        case PathKind::folder:
+            break;
+        default:
+            return false;  // a link or a file where a folder was: not followed
+        }
+    }
+    switch (files.kind(folder + name)) {
+    case PathKind::missing:
+        return true;
+    case PathKind::file:
+        return files.removeFile(folder + name);
+    default:
+        return false;
+    }
+}
+
+// A shortcut is removed while it starts something inside the install folder
+// (`folder` ends in a backslash); one that leads elsewhere now was made anew
+// by another installation and is no longer this one's. Returns false when the
+// entry is still this installation's afterwards.
+bool removeShortcut(const std::string& path, const std::string& folder, UninstallFiles& files) {
+    switch (files.kind(path)) {
+    case PathKind::missing:
+        return true;
+    case PathKind::file: {
+        std::string target;
+        if (!files.shortcutTarget(path, target)) return false;
+        if (target.size() <= folder.size() || !sameText(target.substr(0, folder.size()), folder)) return true;
+        return files.removeFile(path);
+    }
+    default:
+        return false;
+    }
+}
+
+// Removes `path` when it is an empty folder; anything else stays.
+void removeFolderIfEmpty(const std::string& path, UninstallFiles& files) {
+    if (files.kind(path) == PathKind::folder) files.removeFolder(path);
+}
+
+}  // namespace
+
+std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,
+                                      UninstallFiles& files, UninstallList& remaining) {
+    const std::string folder = withBackslash(installFolder);
+    std::vector<std::string> left;
+    remaining = UninstallList();
+    remaining.hive = list.hive;
+    // The install folder itself must be a folder: through a link nothing is removed.
+    const bool folderIsOurs = files.kind(withoutBackslash(folder)) == PathKind::folder;
+    for (const std::string& name : list.files) {
+        if (folderIsOurs ? removeMember(folder, name, files) : files.kind(folder + name) == PathKind::missing) continue;
+        remaining.files.push_back(name);
+        left.push_back(folder + name);
+    }
+    for (const std::string& link : list.links) {
+        if (removeShortcut(link, folder, files)) continue;
+        remaining.links.push_back(link);
+        left.push_back(link);
+    }
+    // The members' folders, deepest first, then the Start-menu folders.
+    if (folderIsOurs) {
+        std::vector<std::string> folders;
+        for (const std::string& name : list.files)
+            for (std::string part = parentOf(name); !part.empty(); part = parentOf(part))
+                if (std::find(folders.begin(), folders.end(), part) == folders.end()) folders.push_back(part);
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const std::string& a, const std::string& b) { return depthOf(a) > depthOf(b); });
+        for (const std::string& part : folders) removeFolderIfEmpty(folder + part, files);
+    }
+    for (const std::string& menu : list.menuFolders) {
+        removeFolderIfEmpty(menu, files);
+        if (files.kind(menu) != PathKind::missing) remaining.menuFolders.push_back(menu);
+    }
+    return left;
+}
+
+std::string leftMessage(const std::vector<std::string>& left) {
+    std::string text = "Lumivane 0.41 could not remove:";
+    for (const std::string& path : left) text += "\n" + path;
+    return text;
+}
+
+UninstallOutcome runUninstall(const std::string& installFolder, bool silent, UninstallPorts ports) {
+    UninstallOutcome outcome;
+    const std::string folder = withBackslash(installFolder);
+    const std::string listPath = folder + kUninstallListName;
+    std::string bytes;
+    UninstallList list;
+    ListProblem problem;
+    if (!ports.files.readFile(listPath, bytes, kListSizeLimit) || !readList(bytes, list, problem)) {
+        if (!silent) ports.prompts.show(kListMissing);
+        outcome.exitCode = kUninstallNoList;
+        return outcome;
+    }
+    if (!silent && !ports.prompts.show(kRemoveQuestion)) {
+        outcome.exitCode = kUninstallDeclined;
+        return outcome;
+    }
+    UninstallList remaining;
+    outcome.left = removeListed(folder, list, ports.files, remaining);
+    if (outcome.left.empty()) {
+        // The entry, then the list: until both are gone the uninstaller stays.
+        if (!ports.entry.remove(list.hive, withoutBackslash(folder)))
+            outcome.left.push_back("the entry in the list of installed programs");
+        else if (!ports.files.removeFile(listPath))
+            outcome.left.push_back(listPath);
+        else
+            outcome.listRemoved = true;
+    } else if (!ports.files.replaceFile(listPath, formatList(remaining))) {
+        outcome.left.push_back(listPath);
+    }
+    outcome.exitCode = outcome.left.empty() ? kUninstallDone : kUninstallIncomplete;
+    if (!silent) {
+        if (outcome.left.empty()) {
+            ports.prompts.show(kRemoved);
+        } else {
+            const std::string text = leftMessage(outcome.left);
+            const InstallMessage message = {text.c_str(), kLeftCaption, MessageIcon::warning, false, false};
+            ports.prompts.show(message);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace torvinst

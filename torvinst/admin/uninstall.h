@@ -1,0 +1,84 @@
+// The uninstaller's decisions: what of the list it removes, in which order,
+// what it tells, and its exit code. The platform is reached through the
+// small interfaces below; the Win32 layer (torvinst/uninstall) implements
+// them and removes the uninstaller itself afterwards.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "install_flow.h"
+#include "uninstall_list.h"
+
+namespace torvinst {
+
+// Exit codes of the uninstaller.
+constexpr int kUninstallDone = 0;        // everything on the list is gone
+constexpr int kUninstallDeclined = 1;    // the user answered No: nothing was removed
+constexpr int kUninstallNoList = 2;      // the list is missing or damaged: nothing was removed
+constexpr int kUninstallIncomplete = 3;  // some entries remain; the list now names them
+constexpr int kUninstallBadSwitch = 4;
+
+extern const InstallMessage kRemoveQuestion;  // "Remove Lumivane 0.41 and all of its components?"
+extern const InstallMessage kRemoved;         // "Lumivane 0.41 was removed."
+
+enum class PathKind { missing, file, folder, link, other };
+
+class UninstallFiles {
+public:
+    virtual ~UninstallFiles() = default;
+    // What `path` itself is; a symbolic link, junction or other reparse point is a link.
+    virtual PathKind kind(const std::string& path) = 0;
+    // Removes the regular file `path`; refuses a link or anything that is not a regular file.
+    virtual bool removeFile(const std::string& path) = 0;
+    // Removes the folder `path` when it is empty and not a link.
+    virtual bool removeFolder(const std::string& path) = 0;
+    // The path a shortcut file starts; false when it cannot be read as one.
+    virtual bool shortcutTarget(const std::string& linkPath, std::string& target) = 0;
+    // Reads a whole file of at most `limit` bytes; false when missing, unreadable or larger.
+    virtual bool readFile(const std::string& path, std::string& bytes, size_t limit) = 0;
+    // Replaces `path` with a new file holding `bytes`; never writes through a link.
+    virtual bool replaceFile(const std::string& path, const std::string& bytes) = 0;
+};
+
+// The entry in the system's list of installed programs.
+class UninstallEntry {
+public:
+    virtual ~UninstallEntry() = default;
+    // Removes the entry in `hive` when it belongs to the installation in
+    // `installFolder`; true when no such entry remains.
+    virtual bool remove(RegistryHive hive, const std::string& installFolder) = 0;
+};
+
+struct UninstallPorts {
+    UninstallFiles& files;
+    UninstallEntry& entry;
+    InstallPrompts& prompts;
+};
+
+struct UninstallOutcome {
+    int exitCode = kUninstallDone;
+    std::vector<std::string> left;  // full paths of what is still there
+    bool listRemoved = false;       // everything is gone: the uninstaller and the folder may follow
+};
+
+// Removes exactly the entries of `list` that are still what was made: member
+// files that are regular files inside `installFolder`, reached through no
+// link; shortcut files that still start something inside the install
+// folder (one that another installation made anew is not touched, and no
+// longer listed); then the member's folders, the Start-menu folders when
+// they are empty. A file the user added stays, and so does its folder.
+// Returns the full paths of the entries that are still there, and a list of
+// only those.
+std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,
+                                      UninstallFiles& files, UninstallList& remaining);
+
+// The whole uninstall of the installation in `installFolder`: reads its
+// list, asks (unless `silent`), removes, then the registry entry and the
+// list when nothing is left (else the list is rewritten with what remains),
+// and tells how it went (unless `silent`).
+UninstallOutcome runUninstall(const std::string& installFolder, bool silent, UninstallPorts ports);
+
+// "Lumivane 0.41 could not remove:" and the paths, for the closing message.
+std::string leftMessage(const std::vector<std::string>& left);
+
+}  // namespace torvinst

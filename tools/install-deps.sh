@@ -25,7 +25,7 @@ packages=(
   wine64 fonts-wine xvfb xauth x11-utils imagemagick
   wine32:i386 wine32-preloader:i386 qemu-user-static
   lhasa jlha-utils
-  fio
+  fio sysbench
   python3
   chromium python3-html5lib
 )

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "cli_options.h"
+#include "copies_report.h"
 #include "console_view.h"
 #include "report_printing.h"
 #include "result_table.h"
@@ -25,6 +26,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (context.reportToOut) {
         PrintReport(out, reportText);
         PrintSpread(out, context.measure);
+        PrintCopiesSection(out, context.measure);
     }
     return view.shown() ? 1 : 0;
 }

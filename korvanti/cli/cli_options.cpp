@@ -1,11 +1,13 @@
 #include "cli_options.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 
+#include "copies.h"
 #include "description_store.h"
 #include "disk_platform.h"
 #include "file_commands.h"
@@ -121,10 +123,25 @@ void TickDrive(const char* value) {
 // Runs the ticked tests: korvanti-cli measures them as the settings so far
 // say, then the run stores their scores and runs the drives.
 void Run(CliContext& context) {
+    CopiesRunner copies(ThisProgramPath());
     const std::vector<uint32_t> scores =
-        context.measure.MeasureRun(context.settings, ScheduledTests(testSelection), &context.progress);
+        context.measure.MeasureRun(context.settings, ScheduledTests(testSelection), &context.progress, &copies);
+    copies.Stop();
     StoreMeasuredRun(testSelection, scores, resultTable, reportText, context.view);
     context.progress.Clear();
+    if (!copies.error().empty()) {
+        context.view.ShowError(("korvanti-cli: the copies were not measured: " + copies.error()).c_str());
+    }
+}
+
+// N: a whole number from 1 to 1024, or "all".
+const char* CheckCopies(const char* value) {
+    char* end = nullptr;
+    const long count = std::strtol(value, &end, 10);
+    if (std::strcmp(value, "all") != 0 && (end == value || *end != '\0' || count < 1 || count > 1024)) {
+        return "needs a whole number from 1 to 1024, or all";
+    }
+    return nullptr;
 }
 
 // SECONDS: a decimal number from 0 to an hour.
@@ -173,8 +190,12 @@ void WriteHtml(CliContext& context, const char* target) {
     page.program = "korvanti-cli";
     page.version = SUITE_VERSION_TEXT;
     page.writtenAt = std::time(nullptr);
-    // With --copies: page.copies and page.copiesScores from the run's
-    // measurements, once these carry the scores of the copies.
+    page.copies = context.measure.settings().copies;
+    for (const TestMeasurement& test : context.measure.measurements()) {
+        char scaling[32];
+        std::snprintf(scaling, sizeof scaling, "%.2f", test.Scaling());  // as the copies' section prints it
+        page.copiesScores.push_back({test.code, test.Median(), test.CopiesMedian(), scaling});
+    }
     WriteDocument(context, target, HtmlPage(page));
 }
 
@@ -200,6 +221,14 @@ const CliOption kCommands[] = {
      "later runs measure each test N times and keep the median;\n"
      "the report is then followed by each test's min, median, max\n"
      "and factor", "N", CheckRepeat},
+    {"--copies", true,
+     [](CliContext& context, const char* value) {
+         context.settings.copies = std::strcmp(value, "all") == 0 ? OnlineProcessorCount() : std::atoi(value);
+     },
+     "later runs measure each processor and memory test again with N\n"
+     "copies at once (all: one per processor); the report is then\n"
+     "followed by each test's single and N-copy score and their ratio",
+     "N|all", CheckCopies},
     {"--run", false, [](CliContext& context, const char*) { Run(context); }, "run the ticked tests"},
     {"--load", true,
      [](CliContext& context, const char* value) {

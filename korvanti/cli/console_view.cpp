@@ -12,6 +12,11 @@ void ConsoleProgress::Measuring(char code, int index, int count) {
     Show(TestName(code) + ": measurement " + std::to_string(index) + " of " + std::to_string(count));
 }
 
+void ConsoleProgress::MeasuringCopies(char code, int copies, int index, int count) {
+    Show(TestName(code) + ": " + std::to_string(copies) + " copies, measurement " + std::to_string(index) + " of " +
+         std::to_string(count));
+}
+
 void ConsoleProgress::Show(const std::string& text) {
     if (!enabled_) {
         return;

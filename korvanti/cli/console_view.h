@@ -18,6 +18,7 @@ public:
     ConsoleProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
     void FindingFactor(char code, int32_t factor) override;
     void Measuring(char code, int index, int count) override;
+    void MeasuringCopies(char code, int copies, int index, int count) override;
     // Shows "korvanti-cli: TEXT" in place of the line shown before.
     void Show(const std::string& text);
     // Blanks the line, before a message or when the run has ended.

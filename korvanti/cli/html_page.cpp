@@ -300,7 +300,7 @@ private:
         Line("<thead><tr><th>Test</th><th class=\"num\">Single</th><th class=\"num\">" + copies +
              " copies</th><th>Unit</th><th class=\"rel\">Scaling</th></tr></thead>");
         Line("<tbody>");
-        for (const CopiesScore& score : input_.copiesScores) {
+        for (const CopiesLine& score : input_.copiesScores) {
             const TestRow* test = FindTestByCode(score.code);
             Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
                  std::to_string(score.single) + "</td><td class=\"num\">" + std::to_string(score.together) +

@@ -15,7 +15,7 @@ namespace korvanti {
 
 // A test's score with one copy and with several copies running at once, and
 // how it scaled, when the run measured that (--copies).
-struct CopiesScore {
+struct CopiesLine {
     char code = '\0';
     uint32_t single = 0;
     uint64_t together = 0;
@@ -32,7 +32,7 @@ struct HtmlPageInput {
     // scores: no section for them. The run's measurements carry them when
     // the copies are measured: korvanti-cli fills these from there.
     int copies = 0;
-    std::vector<CopiesScore> copiesScores;
+    std::vector<CopiesLine> copiesScores;
     const char* program = "";
     const char* version = "";
     std::time_t writtenAt = 0;  // shown in UTC, at the foot

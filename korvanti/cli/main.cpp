@@ -1,6 +1,8 @@
+#include <cstring>
 #include <iostream>
 
 #include "cli.h"
+#include "copies.h"
 #include "interrupt_cleanup.h"
 #include "stack_placement.h"
 
@@ -31,6 +33,10 @@ int Run(void* context) {
 #else
     const bool errIsTerminal = isatty(fileno(stderr)) != 0;
 #endif
+    if (args.argc == 2 && std::strcmp(args.argv[1], korvanti::kCopyWorkerOption) == 0) {
+        // One copy of a test for a korvanti-cli that runs several at once.
+        return korvanti::RunCopyWorker(std::cin, std::cout, korvanti::ProgramRunTable());
+    }
     return korvanti::RunCommandLine(args.argc, args.argv, std::cout, std::cerr, errIsTerminal);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <new>
 
 namespace korvanti {
@@ -10,14 +11,39 @@ uint32_t TestMeasurement::Min() const { return *std::min_element(scores.begin(),
 
 uint32_t TestMeasurement::Max() const { return *std::max_element(scores.begin(), scores.end()); }
 
-uint32_t TestMeasurement::Median() const {
-    std::vector<uint32_t> sorted(scores);
+namespace {
+
+// The middle value; with an even count the mean of the two middle ones,
+// rounded down; 0 for none.
+template <typename Score>
+Score MiddleOf(std::vector<Score> sorted) {
+    if (sorted.empty()) {
+        return 0;
+    }
     std::sort(sorted.begin(), sorted.end());
     const size_t middle = sorted.size() / 2;
     if (sorted.size() % 2 == 1) {
         return sorted[middle];
     }
-    return static_cast<uint32_t>((uint64_t{sorted[middle - 1]} + sorted[middle]) / 2);
+    // Half of each, so that the sum of two 64-bit scores cannot wrap.
+    const Score low = sorted[middle - 1];
+    const Score high = sorted[middle];
+    return low / 2 + high / 2 + (low % 2 + high % 2) / 2;
+}
+
+}  // namespace
+
+uint32_t TestMeasurement::Median() const { return MiddleOf(scores); }
+
+uint64_t TestMeasurement::CopiesMedian() const { return MiddleOf(copiesScores); }
+
+double TestMeasurement::Scaling() const {
+    const uint32_t single = Median();
+    const uint64_t copied = CopiesMedian();
+    if (single == 0 || copied == 0) {
+        return 0.0;
+    }
+    return std::round(100.0 * static_cast<double>(copied) / single) / 100.0;
 }
 
 double TestMeasurement::SpreadPercent() const {
@@ -50,11 +76,25 @@ int32_t RepeatedMeasure::FindFactor(const TestRow& row, int32_t loops) {
     }
 }
 
+void RepeatedMeasure::MeasureCopies(const TestRow& row, TestMeasurement& m, int round, int count) {
+    if (copies_ == nullptr || settings_.copies <= 1) {
+        return;
+    }
+    if (progress_ != nullptr) {
+        progress_->MeasuringCopies(m.code, settings_.copies, round, count);
+    }
+    uint64_t score = 0;
+    if (copies_->MeasureCopies(row, m.loops, settings_.copies, score)) {
+        m.copiesScores.push_back(score);
+    }
+}
+
 std::vector<uint32_t> RepeatedMeasure::MeasureRun(const MeasureSettings& settings,
                                                   const std::vector<ScheduledTest>& tests,
-                                                  MeasureProgress* progress) {
+                                                  MeasureProgress* progress, CopiesMeasure* copies) {
     settings_ = settings;
     progress_ = progress;
+    copies_ = copies;
     started_ = true;
     measurements_.clear();
     // Tests from the first that ran out of memory on are not measured: the
@@ -87,6 +127,7 @@ std::vector<uint32_t> RepeatedMeasure::MeasureRun(const MeasureSettings& setting
                 usable = i;
                 break;
             }
+            MeasureCopies(*tests[i].row, m, round, count);
         }
     }
     measurements_.resize(usable);

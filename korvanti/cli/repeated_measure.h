@@ -15,6 +15,18 @@ struct MeasureSettings {
     double minSeconds = 0.0;
     // Measurements per test; the median is the score stored.
     int repeat = 1;
+    // Copies of each test measured at once after its single measurement
+    // (--copies); 0 when not asked for: one copy, and nothing of copies told.
+    int copies = 0;
+};
+
+// Measures a test with several copies running at once.
+class CopiesMeasure {
+public:
+    virtual ~CopiesMeasure() = default;
+    // The score of `copies` copies of `row`, each running `loops` at once;
+    // false when they could not run.
+    virtual bool MeasureCopies(const TestRow& row, int32_t loops, int copies, uint64_t& score) = 0;
 };
 
 // One test's measurements in a run.
@@ -23,6 +35,9 @@ struct TestMeasurement {
     int32_t loops = 0;   // the loop count of each measurement (factor applied)
     int32_t factor = 1;  // the whole factor on the run table's loop count
     std::vector<uint32_t> scores;  // in the order measured, at least one
+    // The scores of the measurements with settings.copies copies at once,
+    // when more than one; empty otherwise.
+    std::vector<uint64_t> copiesScores;
 
     uint32_t Min() const;
     uint32_t Max() const;
@@ -31,6 +46,11 @@ struct TestMeasurement {
     uint32_t Median() const;
     // (max - min) / median in percent; 0 when the median is 0.
     double SpreadPercent() const;
+    // The median of copiesScores, as Median() (0 when there are none).
+    uint64_t CopiesMedian() const;
+    // CopiesMedian() over Median(), rounded to two decimals as it is shown;
+    // 0 when either is 0.
+    double Scaling() const;
 };
 
 // Told what a run is doing, so that a long run is not silent.
@@ -41,6 +61,10 @@ public:
     virtual void FindingFactor(char code, int32_t factor) = 0;
     // Measurement `index` (from 1) of `count`.
     virtual void Measuring(char code, int index, int count) = 0;
+    // Measurement `index` of `count` with `copies` copies at once.
+    virtual void MeasuringCopies(char code, int copies, int index, int count) {
+        (void)code, (void)copies, (void)index, (void)count;
+    }
 };
 
 // Seconds on a steady clock: how long a measurement lasted.
@@ -57,9 +81,10 @@ public:
     // machine falls on one measurement of several tests rather than on every
     // measurement of one. Returns each test's median, in order. A test that
     // ran out of memory ends the list: neither it nor a test after it has a
-    // score.
+    // score. With settings.copies > 1, `copies` measures each test again
+    // after each of its single measurements.
     std::vector<uint32_t> MeasureRun(const MeasureSettings& settings, const std::vector<ScheduledTest>& tests,
-                                     MeasureProgress* progress);
+                                     MeasureProgress* progress, CopiesMeasure* copies = nullptr);
 
     // Whether a run has been measured since the program began.
     bool started() const { return started_; }
@@ -71,10 +96,13 @@ private:
     // The factor whose measurement lasts at least minSeconds, or the largest
     // one the row's score arithmetic allows.
     int32_t FindFactor(const TestRow& row, int32_t loops);
+    // One measurement with settings.copies copies at once, when asked for.
+    void MeasureCopies(const TestRow& row, TestMeasurement& m, int round, int count);
 
     SecondsClock clock_;
     MeasureSettings settings_;
     MeasureProgress* progress_ = nullptr;
+    CopiesMeasure* copies_ = nullptr;
     bool started_ = false;
     std::vector<TestMeasurement> measurements_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "copies_report.h"
 #include "decimal_text.h"
 #include "fixed_text.h"
 #include "json_writer.h"
@@ -120,6 +121,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
             json.Number(score);
         }
         json.EndArray();
+        WriteCopiesFields(json, measure.settings(), test);
         json.EndObject();
     }
     json.EndArray();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "cpu_idle_probe.h"
+#include "processor_pin.h"
 
 namespace korvanti {
 
@@ -12,6 +13,7 @@ namespace {
 HANDLE probeThread = nullptr;
 
 DWORD WINAPI ProbeThreadMain(LPVOID) {
+    PinProbeThread();
     CpuIdleProbe();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "disk_platform.h"
 #include "milli_clock.h"
+#include "processor_pin.h"
 
 namespace korvanti {
 
@@ -123,6 +124,9 @@ int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, 
     if (passes < 1) {
         passes = 1;
     }
+    // The probe and the transfers on one processor, so that the transfers
+    // slow the probe (and the baseline is taken there too).
+    const ProcessorPin pin;
     TransferBuffer buffer(platform);
     PassTimes write;
     PassTimes read;

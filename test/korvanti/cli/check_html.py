@@ -10,7 +10,8 @@
                                            drives without processor tests,
                                            texts of 63 characters, a
                                            description holding <script>, and
-                                           the whiskers of a repeated run
+                                           the whiskers of a repeated run, the
+                                           section of --copies
     check_html.py picture PNG -- COMMAND...  the fixed pair's page as a PNG
                                            1280 pixels wide (the README's)
     check_html.py same EXPECTED -- COMMAND...  the fixed pair's page equals
@@ -297,6 +298,21 @@ def edges_check(command, folder):
                                      os.path.join(DATA, "html-this.kvr")])):
         _, page, _ = write_page(command, folder, name, *args)
         check(b"whisker" not in page.split(b"</style>")[1], name + ": a whisker")
+    copies_check(command, folder)
+
+
+def copies_check(command, folder):
+    """With --copies: the section's scores and scaling are the report's."""
+    path, page, report = write_page(command, folder, "copies", "--dhrystone", "--memory", "--copies", "2", "--run")
+    strict_parse(page, "copies")
+    tree = dom(folder, path)
+    table = [t for t in tree.iter("table") if "copies" in classes(t)]
+    check(len(table) == 1, "no copies section")
+    rows = [[text_of(cell) for cell in row] for row in table[0].find("tbody").findall("tr")]
+    lines = re.findall(r"^(.{26}) +(\d+) +(\d+) +(\d+\.\d\d)$", report, re.M)
+    check(len(lines) == 2, "the report's copies section: %r" % report)
+    check([[row[0], row[1], row[2], row[4]] for row in rows] == [[l[0].strip(), l[1], l[2], l[3]] for l in lines],
+          "copies %s, the report %s" % (rows, lines))
 
 
 def png_size(path):

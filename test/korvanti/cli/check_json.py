@@ -6,6 +6,8 @@
                                             JSON -> result file -> JSON
     check_json.py run -- COMMAND...         a measured run: medians, spreads,
                                             factors and the saved file
+    check_json.py copies -- COMMAND...      --copies: each test's copies median
+                                            and scaling, single scores stored
     check_json.py detect -- COMMAND...      --detect against the system's own
                                             figures (natively /proc, os-release,
                                             uname and sysfs; under Wine what
@@ -139,9 +141,30 @@ def run_check(command, folder):
         factor = test["factor"]
         check(factor >= 1 and factor & (factor - 1) == 0 and test["loops"] == count * factor, "factor %r" % test)
         check(cell["code"] == test["code"] and cell["score"] == test["median"], "stored %r %r" % (cell, test))
+        check("copies" not in test and "scaling" not in test, "copies without --copies %r" % test)
     records = open(saved, "rb").read().split(CRLF)[0]
     check(records == b"".join(as_bytes(c["code"]) + as_bytes(c["value"]) + check_letter(as_bytes(c["value"]))
                               for c in cells), "saved records %r" % records)
+
+
+def copies_check(command, folder):
+    """--copies 2: every test also has its copies' median and the scaling;
+    the table and the result file keep the single scores."""
+    saved = os.path.join(folder, "copies.kvr")
+    document = parse(run(command, "--dhrystone", "--memory", "--copies", "2", "--repeat", "3", "--min-time",
+                         "0.05", "--run", "--save", saved, "--json", "-"))
+    tests = document["run"]["tests"]
+    cells = document["thisComputer"]["cells"]
+    check([t["code"] for t in tests] == ["d", "m"], "tests %r" % tests)
+    for test, cell in zip(tests, cells):
+        check(test["copies"] == 2 and test["copiesMedian"] > 0, "copies %r" % test)
+        check(test["scaling"] == round(test["copiesMedian"] / test["median"], 2), "scaling %r" % test)
+        check(cell["score"] == test["median"], "stored %r %r" % (cell, test))
+    records = open(saved, "rb").read().split(CRLF)[0]
+    check(records == b"".join(as_bytes(c["code"]) + as_bytes(c["value"]) + check_letter(as_bytes(c["value"]))
+                              for c in cells), "saved records %r" % records)
+    one = parse(run(command, "--queens", "--copies", "1", "--run", "--json", "-"))["run"]["tests"][0]
+    check(one["copies"] == 1 and "copiesMedian" not in one and "scaling" not in one, "one copy %r" % one)
 
 
 def clean(text):
@@ -240,6 +263,7 @@ def main():
     what, command = sys.argv[1], sys.argv[3:]
     with tempfile.TemporaryDirectory(prefix="kv-json-") as folder:
         {"roundtrip": lambda: roundtrip(command, folder), "run": lambda: run_check(command, folder),
+         "copies": lambda: copies_check(command, folder),
          "detect": lambda: detect(command, folder)}[what]()
     print("ok")
 

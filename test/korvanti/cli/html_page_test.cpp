@@ -45,7 +45,7 @@ struct Pair {
         SetCell(table.otherComputer[0], 'd', "       600");
         std::strcpy(store.thisMachine.texts[kBrand], "Generic");
     }
-    std::string Page(std::time_t writtenAt, int copies = 0, std::vector<CopiesScore> copiesScores = {}) const {
+    std::string Page(std::time_t writtenAt, int copies = 0, std::vector<CopiesLine> copiesScores = {}) const {
         HtmlPageInput input;
         input.copies = copies;
         input.copiesScores = copiesScores;
@@ -86,7 +86,7 @@ TEST(HtmlPage, BarsShareTheRowsScaleAndNamesFallBackWhereTheDescriptionIsEmpty) 
 
 TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnce) {
     const Pair pair;
-    const std::vector<CopiesScore> scores = {{'d', 1234, 2390, "1.94"}, {'m', 600, 640, "1.07"}};
+    const std::vector<CopiesLine> scores = {{'d', 1234, 2390, "1.94"}, {'m', 600, 640, "1.07"}};
     const std::string page = pair.Page(0, 2, scores);
     EXPECT_NE(page.find("<h2>2 copies at once</h2>"), std::string::npos);
     EXPECT_NE(page.find("<tr><th>Dhrystone 2.1 Performance</th><td class=\"num\">1234</td><td class=\"num\">2390</td>"

@@ -183,6 +183,59 @@ TEST_F(RepeatedMeasureTest, AFirstTestOutOfMemoryLeavesNoScoreAndRecordsNothing)
     EXPECT_TRUE(measure.measurements().empty());
 }
 
+// Scores the copies' measurements 1000 + the number of single calls so far,
+// so that each can be told apart and placed among the single ones.
+class FakeCopies : public CopiesMeasure {
+public:
+    bool MeasureCopies(const TestRow& row, int32_t loops, int copies, uint64_t& score) override {
+        seen.push_back(std::string(1, row.code) + " " + std::to_string(loops) + " x" + std::to_string(copies));
+        score = 1000 + calls.size();
+        return !failing;
+    }
+    std::vector<std::string> seen;
+    bool failing = false;
+};
+
+TEST_F(RepeatedMeasureTest, CopiesFollowEachSingleMeasurementWithTheSameLoopCount) {
+    secondsPerLoop = 0.001;
+    FakeCopies copies;
+    MeasureSettings settings{1.0, 3};
+    settings.copies = 4;
+    // The single scores stay the run's scores.
+    EXPECT_EQ(measure.MeasureRun(settings, {{&kA, 100}, {&kB, 250}}, &events, &copies),
+              (std::vector<uint32_t>{11, 12}));
+    // The factors are found once, by single measurements only (x16, x4).
+    EXPECT_EQ(copies.seen, (std::vector<std::string>{"a 1600 x4", "b 1000 x4", "a 1600 x4", "b 1000 x4",
+                                                     "a 1600 x4", "b 1000 x4"}));
+    const TestMeasurement& a = measure.measurements()[0];
+    // a's single calls were 9, 11 and 13; each copies measurement came after one.
+    EXPECT_EQ(a.scores, (std::vector<uint32_t>{9, 11, 13}));
+    EXPECT_EQ(a.copiesScores, (std::vector<uint64_t>{1009, 1011, 1013}));
+    EXPECT_EQ(a.CopiesMedian(), 1011u);
+    EXPECT_DOUBLE_EQ(a.Scaling(), 91.91);  // 1011 / 11, to two decimals
+
+    // One copy, or none asked for: no copies measured; failed ones keep no score.
+    for (int count : {0, 1, 2}) {
+        copies.seen.clear();
+        copies.failing = count == 2;
+        settings.copies = count;
+        measure.MeasureRun(settings, {{&kA, 100}}, nullptr, &copies);
+        EXPECT_EQ(copies.seen.size(), count == 2 ? 3u : 0u) << count;
+        EXPECT_TRUE(measure.measurements()[0].copiesScores.empty()) << count;
+        EXPECT_EQ(measure.measurements()[0].Scaling(), 0.0) << count;
+    }
+}
+
+TEST(TestMeasurement, CopiesMedianOfSixtyFourBitScores) {
+    TestMeasurement m;
+    m.scores = {3};
+    m.copiesScores = {UINT64_MAX, UINT64_MAX - 2};
+    EXPECT_EQ(m.CopiesMedian(), UINT64_MAX - 1);
+    m.copiesScores = {5, 8};
+    EXPECT_EQ(m.CopiesMedian(), 6u);           // rounded down, as the single median
+    EXPECT_DOUBLE_EQ(m.Scaling(), 2.0);        // 6 / 3
+}
+
 TEST(TestMeasurement, MedianMinMaxAndSpread) {
     const struct {
         std::vector<uint32_t> scores;

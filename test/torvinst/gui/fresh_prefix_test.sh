@@ -8,10 +8,20 @@ set -euo pipefail
 wine_run=$1 prefix=$(realpath -m "$2"); shift 2
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-# A server of an earlier run of this prefix would serve the new one stale state.
-WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
-rm -rf "$prefix"
-"$wine_run" "$prefix" wineboot
+# A server of an earlier run of this prefix would serve the new one stale state:
+# it is ended, and gone, before the prefix is made anew.
+make_prefix() {
+  WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$wineserver" -w >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+  "$wine_run" "$prefix" wineboot
+}
+# Making a prefix now and then fails on a busy machine: once more, and then a
+# word on what failed rather than a silent exit.
+if ! make_prefix; then
+  echo "fresh_prefix_test.sh: making the prefix failed; making it once more" >&2
+  make_prefix || { echo "fresh_prefix_test.sh: could not make the prefix $prefix" >&2; exit 1; }
+fi
 for desktop in "$prefix"/drive_c/users/*/Desktop; do
   if [ -L "$desktop" ]; then
     rm "$desktop"
@@ -23,7 +33,10 @@ status=0
 program=()
 for argument in "$@" --; do
   if [ "$argument" = -- ]; then
-    "$wine_run" "$prefix" "${program[@]}" || status=1
+    "$wine_run" "$prefix" "${program[@]}" || {
+      echo "fresh_prefix_test.sh: ${program[*]} exited with status $?" >&2
+      status=1
+    }
     program=()
   else
     program+=("$argument")

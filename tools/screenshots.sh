@@ -65,7 +65,7 @@ if [ "$KORVANTI_SHOTS_IN_XVFB" = qulevel ]; then
   exit 0
 fi
 
-run "$build/korvanti/app/korvanti.exe" &
+run "$build/korvanti/window/korvanti.exe" &
 korvanti=$!
 driver=$build/tools/screenshots/korvanti-shot-driver.exe
 

@@ -1,7 +1,6 @@
 #include "cli.h"
 
 #include "cli_options.h"
-#include "copies_report.h"
 #include "console_view.h"
 #include "report_printing.h"
 #include "result_table.h"

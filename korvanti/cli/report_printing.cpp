@@ -1,6 +1,8 @@
 #include "report_printing.h"
 
+#include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "performance_report.h"
 #include "text_export.h"
@@ -35,6 +37,25 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
         std::snprintf(line, sizeof line, "%-26s %10u %10u %10u %6.1f %% %7d", TestLineLabel(test.code),
                       static_cast<unsigned>(test.Min()), static_cast<unsigned>(test.Median()),
                       static_cast<unsigned>(test.Max()), test.SpreadPercent(), static_cast<int>(test.factor));
+        out << line << '\n';
+    }
+}
+
+void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure) {
+    const int copies = measure.settings().copies;
+    if (copies <= 1 || measure.measurements().empty()) {
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%d copies at once", copies);
+    out << " \n" << line << ":\n";
+    std::snprintf(line, sizeof line, "%d copies", copies);
+    const std::string copiesHeading = line;
+    std::snprintf(line, sizeof line, "%-26s %10s %12s %8s", "", "single", copiesHeading.c_str(), "scaling");
+    out << line << '\n';
+    for (const TestMeasurement& test : measure.measurements()) {
+        std::snprintf(line, sizeof line, "%-26s %10u %12" PRIu64 " %8.2f", TestLineLabel(test.code),
+                      static_cast<unsigned>(test.Median()), test.CopiesMedian(), test.Scaling());
         out << line << '\n';
     }
 }

@@ -1,5 +1,5 @@
 // What korvanti-cli prints on stdout at the end: the report, and after it how
-// far the last run's measurements lay apart.
+// far the last run's measurements lay apart and what N copies at once scored.
 #pragma once
 #include <ostream>
 
@@ -14,5 +14,9 @@ void PrintReport(std::ostream& out, const ReportText& report);
 // After the report, when the last run measured otherwise than the menu
 // does: how far each test's measurements lay apart, and the factor used.
 void PrintSpread(std::ostream& out, const RepeatedMeasure& measure);
+
+// Per test the single score, the score of the copies and the scaling, when
+// the last run measured more than one copy; nothing otherwise.
+void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure);
 
 }  // namespace korvanti

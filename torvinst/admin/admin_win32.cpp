@@ -1,8 +1,5 @@
 #include "admin_win32.h"
 
-#include <objbase.h>
-#include <shlobj.h>
-
 #include <algorithm>
 
 #include "resource_ids.h"
@@ -11,8 +8,6 @@
 namespace torvinst {
 
 namespace {
-
-HKEY rootOf(RegistryHive hive) { return hive == RegistryHive::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
 bool writeAll(HANDLE file, const std::string& bytes) {
     size_t done = 0;
@@ -38,6 +33,10 @@ HANDLE createAnew(const std::string& path) {
 }
 
 }  // namespace
+
+HKEY registryRoot(RegistryHive hive) {
+    return hive == RegistryHive::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
 
 PathKind pathKind(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -153,7 +152,7 @@ bool Win32RecordPlatform::elevated() {
 
 bool Win32RecordPlatform::writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(rootOf(hive), kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExA(registryRoot(hive), kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return false;
     bool ok = true;
@@ -168,46 +167,6 @@ bool Win32RecordPlatform::writeEntry(RegistryHive hive, const std::vector<EntryV
     }
     RegCloseKey(key);
     return ok;
-}
-
-bool Win32UninstallFiles::shortcutTarget(const std::string& linkPath, std::string& target) {
-    const HRESULT com = CoInitialize(nullptr);
-    bool read = false;
-    IShellLinkA* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link)))) {
-        IPersistFile* file = nullptr;
-        WCHAR widePath[MAX_PATH];
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-            char path[MAX_PATH] = {};
-            read = MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH) > 0 &&
-                   SUCCEEDED(file->Load(widePath, STGM_READ)) &&
-                   SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH));
-            if (read) target.assign(path, strnlen(path, MAX_PATH));
-            file->Release();
-        }
-        link->Release();
-    }
-    if (SUCCEEDED(com)) CoUninitialize();
-    return read;
-}
-
-bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& installFolder) {
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExA(rootOf(hive), kUninstallKey, 0, KEY_QUERY_VALUE, &key);
-    if (opened == ERROR_FILE_NOT_FOUND) return true;
-    if (opened != ERROR_SUCCESS) return false;
-    // InstallLocation is outside data: read into a bounded buffer, NUL added.
-    char location[kPathSize + 1] = {};
-    DWORD size = kPathSize;
-    DWORD type = 0;
-    const LONG read =
-        RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
-    RegCloseKey(key);
-    const bool ours = read == ERROR_SUCCESS && type == REG_SZ &&
-                      sameText(withoutBackslash(location), withoutBackslash(installFolder));
-    if (!ours) return true;  // another installation's entry
-    return RegDeleteKeyA(rootOf(hive), kUninstallKey) == ERROR_SUCCESS;
 }
 
 }  // namespace torvinst

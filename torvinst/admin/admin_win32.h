@@ -1,7 +1,7 @@
-// The Win32 side of the install record and the uninstaller: files that are
-// never written or removed through a link, the entry under
-// Software\Microsoft\Windows\CurrentVersion\Uninstall, the administrator's
-// rights, and the log of /LOG=.
+// The Win32 side of the install record: files that are never written or
+// removed through a link (the uninstaller removes through these too), the
+// entry under Software\Microsoft\Windows\CurrentVersion\Uninstall, the
+// administrator's rights, and the log of /LOG=.
 #pragma once
 #include <windows.h>
 
@@ -9,9 +9,12 @@
 #include <string>
 
 #include "install_record.h"
-#include "uninstall.h"
+#include "path_kind.h"
 
 namespace torvinst {
+
+// The registry root of a hive.
+HKEY registryRoot(RegistryHive hive);
 
 PathKind pathKind(const std::string& path);
 // Removes a regular file, checked on the open file itself: a link, a folder
@@ -45,27 +48,6 @@ public:
     bool uninstallerImage(std::string& bytes) override;
     bool elevated() override;
     bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) override;
-};
-
-class Win32UninstallFiles : public UninstallFiles {
-public:
-    PathKind kind(const std::string& path) override { return pathKind(path); }
-    bool removeFile(const std::string& path) override { return removeRegularFile(path); }
-    bool removeFolder(const std::string& path) override { return removeEmptyFolder(path); }
-    bool shortcutTarget(const std::string& linkPath, std::string& target) override;
-    bool readFile(const std::string& path, std::string& bytes, size_t limit) override {
-        return readWholeFile(path, bytes, limit);
-    }
-    bool replaceFile(const std::string& path, const std::string& bytes) override {
-        return replaceWithNewFile(path, bytes);
-    }
-};
-
-// Removes the entry when its InstallLocation is the folder being removed: an
-// entry that a later installation elsewhere made stays.
-class RegistryUninstallEntry : public UninstallEntry {
-public:
-    bool remove(RegistryHive hive, const std::string& installFolder) override;
 };
 
 }  // namespace torvinst

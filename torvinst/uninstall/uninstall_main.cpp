@@ -14,6 +14,7 @@
 #include <string>
 
 #include "admin_win32.h"
+#include "uninstall_win32.h"
 #include "installer_ports_win32.h"
 #include "switches.h"
 #include "text_paths.h"

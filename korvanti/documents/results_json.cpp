@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "copies_report.h"
 #include "decimal_text.h"
 #include "fixed_text.h"
 #include "json_writer.h"
@@ -11,6 +10,22 @@
 namespace korvanti {
 
 namespace {
+
+// "copies" when --copies was given; with more than one copy also
+// "copiesMedian" and "scaling".
+void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test) {
+    if (settings.copies < 1) {
+        return;
+    }
+    json.Key("copies");
+    json.Number(static_cast<int32_t>(settings.copies));
+    if (settings.copies > 1) {
+        json.Key("copiesMedian");
+        json.Number(test.CopiesMedian());
+        json.Key("scaling");
+        json.Number(test.Scaling(), 2);
+    }
+}
 
 // Whether cells[index] is the CPU usage of a drive group: the last of the
 // seven that start at a drive letter. The report shows it signed.

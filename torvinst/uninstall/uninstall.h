@@ -1,12 +1,14 @@
 // The uninstaller's decisions: what of the list it removes, in which order,
 // what it tells, and its exit code. The platform is reached through the
-// small interfaces below; the Win32 layer (torvinst/uninstall) implements
-// them and removes the uninstaller itself afterwards.
+// small interfaces below; their Win32 side (uninstall_win32) implements
+// them, and the program (uninstall_main.cpp) removes the uninstaller itself
+// afterwards.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "install_flow.h"
+#include "path_kind.h"
 #include "uninstall_list.h"
 
 namespace torvinst {
@@ -20,8 +22,6 @@ constexpr int kUninstallBadSwitch = 4;
 
 extern const InstallMessage kRemoveQuestion;  // "Remove Lumivane 0.41 and all of its components?"
 extern const InstallMessage kRemoved;         // "Lumivane 0.41 was removed."
-
-enum class PathKind { missing, file, folder, link, other };
 
 class UninstallFiles {
 public:

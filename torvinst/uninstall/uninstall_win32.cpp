@@ -1,0 +1,52 @@
+#include "uninstall_win32.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "text_paths.h"
+
+namespace torvinst {
+
+bool Win32UninstallFiles::shortcutTarget(const std::string& linkPath, std::string& target) {
+    const HRESULT com = CoInitialize(nullptr);
+    bool read = false;
+    IShellLinkA* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        WCHAR widePath[MAX_PATH];
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            char path[MAX_PATH] = {};
+            read = MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH) > 0 &&
+                   SUCCEEDED(file->Load(widePath, STGM_READ)) &&
+                   SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH));
+            if (read) target.assign(path, strnlen(path, MAX_PATH));
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return read;
+}
+
+bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& installFolder) {
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExA(registryRoot(hive), kUninstallKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) return true;
+    if (opened != ERROR_SUCCESS) return false;
+    // InstallLocation is outside data: read into a bounded buffer, NUL added.
+    char location[kPathSize + 1] = {};
+    DWORD size = kPathSize;
+    DWORD type = 0;
+    const LONG read =
+        RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
+    RegCloseKey(key);
+    const bool ours = read == ERROR_SUCCESS && type == REG_SZ &&
+                      sameText(withoutBackslash(location), withoutBackslash(installFolder));
+    if (!ours) return true;  // another installation's entry
+    return RegDeleteKeyA(registryRoot(hive), kUninstallKey) == ERROR_SUCCESS;
+}
+
+}  // namespace torvinst

@@ -22,6 +22,6 @@ function(add_fuzz_target name)
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
             $<TARGET_FILE:${name}> -max_total_time=${FZ_SECONDS} -rss_limit_mb=2048
             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${work} ${args})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 180)
   file(MAKE_DIRECTORY ${work})
 endfunction()

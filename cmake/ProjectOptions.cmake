@@ -50,13 +50,15 @@ endfunction()
 # where the kernel runs no 32-bit programs, at a fraction of native speed: that
 # build runs a lean set of tests, where 32-bit code can differ (add_unit_test's
 # IN_32BIT_BUILD), after the fixture that sets up its Wine prefix
-# (PROJECT_WINE_FIXTURE). Now and then (about one program start in fifteen
-# here) wine32 hangs under qemu: those tests get a short timeout
-# (PROJECT_WINE_TIMEOUT), and the win32 test preset runs a test that timed
-# out again.
+# (PROJECT_WINE_FIXTURE). Now and then Wine hangs without using the processor
+# (under qemu about one program start in fifteen): every test under Wine gets
+# a timeout of two to three times its real length (PROJECT_WINE_TIMEOUT for
+# the unit-test programs, the longest of which take half a minute), and every
+# test preset runs a test that timed out once more (CMakePresets.json), so a
+# hang costs a minute or two, not the run.
 set(PROJECT_LEAN_TESTS OFF)
 set(PROJECT_WINE_FIXTURE "")
-set(PROJECT_WINE_TIMEOUT 600)
+set(PROJECT_WINE_TIMEOUT 120)
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT CMAKE_HOST_WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
   set(PROJECT_CAN_RUN_TESTS ON)
@@ -65,7 +67,7 @@ elseif(WIN32 AND NOT CMAKE_HOST_WIN32)
   set(PROJECT_CAN_RUN_TESTS ON)
   set(PROJECT_LEAN_TESTS ON)
   set(PROJECT_WINE_FIXTURE wine32_prefix)
-  set(PROJECT_WINE_TIMEOUT 180)
+  set(PROJECT_WINE_TIMEOUT 90)
 elseif(NOT WIN32)
   set(PROJECT_CAN_RUN_TESTS ON)
 else()

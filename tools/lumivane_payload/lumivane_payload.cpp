@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,9 +26,9 @@ std::string crlf(const char* text) {
     return out;
 }
 
-const char kReadme[] =
-    "Lumivane 0.41\n"
-    "=============\n"
+// The read-me begins with Lumivane's name and version, underlined.
+const char kReadmeTitle[] = "Lumivane " LUMIVANE_VERSION_TEXT;
+const char kReadmeBody[] =
     "\n"
     "Lumivane draws application windows from bitmap templates.\n"
     "\n"
@@ -40,6 +42,10 @@ const char kReadme[] =
     "  Transparent Bitmap  windows shaped by a mask bitmap\n"
     "\n"
     "template.txt describes how a template set is laid out.\n";
+
+std::string readme() {
+    return std::string(kReadmeTitle) + "\n" + std::string(sizeof kReadmeTitle - 1, '=') + "\n" + kReadmeBody;
+}
 
 const char kTemplate[] =
     "; Lumivane template description\n"
@@ -214,7 +220,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out, ec);
     std::string names = "readme.txt\ntemplate.txt\n";
-    if (!writeFile(out / "readme.txt", crlf(kReadme)) || !writeFile(out / "template.txt", crlf(kTemplate))) return 1;
+    if (!writeFile(out / "readme.txt", crlf(readme().c_str())) || !writeFile(out / "template.txt", crlf(kTemplate)))
+        return 1;
     uint32_t seed = 0;
     for (const TemplateSet& set : sets) {
         const fs::path folder = out / "templates" / set.folder;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text_paths.h"
+#include "version.h"
 
 namespace torvinst {
 
@@ -65,8 +66,8 @@ std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t t
     const std::string uninstaller = "\"" + withBackslash(folder) + kUninstallerName + "\"";
     const uint64_t kilobytes = (totalBytes + 1023) / 1024;
     return {
-        {"DisplayName", false, "Lumivane 0.41", 0},
-        {"DisplayVersion", false, "0.41", 0},
+        {"DisplayName", false, "Lumivane " LUMIVANE_VERSION_TEXT, 0},
+        {"DisplayVersion", false, LUMIVANE_VERSION_TEXT, 0},
         {"InstallLocation", false, folder, 0},
         {"DisplayIcon", false, withBackslash(folder) + "torvelle.exe", 0},
         {"UninstallString", false, uninstaller, 0},

@@ -2,8 +2,10 @@
 // that Lumivane is installed.
 #include <windows.h>
 
+#include "version.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    MessageBoxA(nullptr, "Lumivane 0.41 is installed on this computer.", "Lumivane 0.41",
-                MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(nullptr, "Lumivane " LUMIVANE_VERSION_TEXT " is installed on this computer.",
+                "Lumivane " LUMIVANE_VERSION_TEXT, MB_OK | MB_ICONINFORMATION);
     return 0;
 }

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "text_paths.h"
+#include "version.h"
 
 namespace torvinst {
 
-const InstallMessage kRemoveQuestion = {"Remove Lumivane 0.41 and all of its components?", "Uninstall..!",
+const InstallMessage kRemoveQuestion = {"Remove Lumivane " LUMIVANE_VERSION_TEXT " and all of its components?", "Uninstall..!",
                                         MessageIcon::information, true, false};
-const InstallMessage kRemoved = {"Lumivane 0.41 was removed.", "Finish..!", MessageIcon::information, false, false};
+const InstallMessage kRemoved = {"Lumivane " LUMIVANE_VERSION_TEXT " was removed.", "Finish..!", MessageIcon::information, false, false};
 
 namespace {
 
@@ -105,7 +106,7 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
 }
 
 std::string leftMessage(const std::vector<std::string>& left) {
-    std::string text = "Lumivane 0.41 could not remove:";
+    std::string text = "Lumivane " LUMIVANE_VERSION_TEXT " could not remove:";
     for (const std::string& path : left) text += "\n" + path;
     return text;
 }

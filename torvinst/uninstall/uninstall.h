@@ -20,8 +20,8 @@ constexpr int kUninstallNoList = 2;      // the list is missing or damaged: noth
 constexpr int kUninstallIncomplete = 3;  // some entries remain; the list now names them
 constexpr int kUninstallBadSwitch = 4;
 
-extern const InstallMessage kRemoveQuestion;  // "Remove Lumivane 0.41 and all of its components?"
-extern const InstallMessage kRemoved;         // "Lumivane 0.41 was removed."
+extern const InstallMessage kRemoveQuestion;  // "Remove Lumivane <version> and all of its components?"
+extern const InstallMessage kRemoved;         // "Lumivane <version> was removed."
 
 class UninstallFiles {
 public:
@@ -78,7 +78,7 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
 // and tells how it went (unless `silent`).
 UninstallOutcome runUninstall(const std::string& installFolder, bool silent, UninstallPorts ports);
 
-// "Lumivane 0.41 could not remove:" and the paths, for the closing message.
+// "Lumivane <version> could not remove:" and the paths, for the closing message.
 std::string leftMessage(const std::vector<std::string>& left);
 
 }  // namespace torvinst

@@ -27,6 +27,14 @@ void Tick(bool TestSelection::*flag) {
     testSelection.*flag = !(testSelection.*flag);
 }
 
+// The number of the catalogue's tests as the help writes it: a word up to
+// twelve, digits beyond.
+std::string TestCountText() {
+    static const char* const kWords[] = {"no",    "one",  "two", "three",  "four",   "five",  "six",
+                                         "seven", "eight", "nine", "ten", "eleven", "twelve"};
+    return kTestCount < std::size(kWords) ? kWords[kTestCount] : std::to_string(kTestCount);
+}
+
 // Ticks every processor and memory test (not the drives).
 void TickAllTests() {
     for (size_t i = 0; i < kTestCount; ++i) {
@@ -203,7 +211,7 @@ void WriteHtml(CliContext& context, const char* target) {
 // them after those.
 const CliOption kCommands[] = {
     {"--all", false, [](CliContext&, const char*) { TickAllTests(); },
-     "tick all seven processor and memory tests"},
+     "tick all " + TestCountText() + " processor and memory tests"},
     {"--drive", true, [](CliContext&, const char* value) { TickDrive(value); },
      "tick drive X (C to Z) for the disk test, its test file in DIR;\n"
      "without DIR in the current folder (Windows: drive X's current folder)",

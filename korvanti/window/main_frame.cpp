@@ -11,6 +11,7 @@
 #include "main_commands.h"
 #include "resource_ids.h"
 #include "result_table.h"
+#include "test_catalogue.h"
 #include "test_selection.h"
 
 namespace korvanti {
@@ -24,10 +25,12 @@ namespace {
 
 ProcessStarter processStarter = &StartDetachedProcess;
 
-// Positions in menu 106 of the menus whose items the toggles mark.
+// Positions in menu 106 of the menus whose items the toggles mark. The Test
+// menu starts with one item per row of the test catalogue, in its order; the
+// "Disk throughput" submenu follows them.
 constexpr int kTestMenuPosition = 1;
-constexpr int kDiskSubmenuPosition = 7;
 constexpr int kOptionsMenuPosition = 2;
+int DiskSubmenuPosition() { return static_cast<int>(kTestCount); }
 
 // The menu operations on the window's own menu: test items in the Test menu,
 // drive items in its "Disk throughput" submenu, Long tests in Options.
@@ -45,7 +48,7 @@ private:
             return GetSubMenu(bar_, kOptionsMenuPosition);
         }
         HMENU test = GetSubMenu(bar_, kTestMenuPosition);
-        return DriveOfCommand(id) != 0 ? GetSubMenu(test, kDiskSubmenuPosition) : test;
+        return DriveOfCommand(id) != 0 ? GetSubMenu(test, DiskSubmenuPosition()) : test;
     }
     HMENU bar_;
 };

@@ -21,6 +21,7 @@
 #include "resource_ids.h"
 #include "version.h"
 #include "result_table.h"
+#include "test_catalogue.h"
 #include "test_selection.h"
 
 namespace korvanti {
@@ -111,7 +112,8 @@ protected:
     LRESULT Command(int id) { return SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     HMENU Bar() const { return GetMenu(window); }
     HMENU TestMenu() const { return GetSubMenu(Bar(), 1); }
-    HMENU DiskMenu() const { return GetSubMenu(TestMenu(), 7); }
+    // The submenu after the catalogue's test items.
+    HMENU DiskMenu() const { return GetSubMenu(TestMenu(), static_cast<int>(kTestCount)); }
     HMENU OptionsMenu() const { return GetSubMenu(Bar(), 2); }
     // The client area as WM_PRINTCLIENT draws it, background erased.
     ClientPicture Picture() const { return ClientPicture(window, PRF_CLIENT | PRF_ERASEBKGND); }
@@ -141,6 +143,29 @@ TEST_F(MainFrameTest, StartsTitledWithTheFullMenuNothingTickedAndAnEmptyClientAr
 
     const ClientPicture picture = Picture();
     EXPECT_FALSE(picture.InkIn(0, picture.height()).any());
+}
+
+// The window finds the drives' submenu at the position after the test items: the Test menu must hold
+// exactly the catalogue's items, in its order, and then "Disk throughput", or the drives' check marks
+// would go to no menu.
+TEST_F(MainFrameTest, TestMenuHoldsTheCatalogueInItsOrderThenTheDiskSubmenu) {
+    ASSERT_GT(GetMenuItemCount(TestMenu()), static_cast<int>(kTestCount));
+    for (size_t i = 0; i < kTestCount; ++i) {
+        EXPECT_EQ(GetMenuItemID(TestMenu(), static_cast<int>(i)), static_cast<UINT>(kTestCatalogue[i].menuId)) << i;
+    }
+    char text[64] = {};
+    GetMenuStringA(TestMenu(), static_cast<UINT>(kTestCount), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Disk throughput");
+    ASSERT_NE(DiskMenu(), nullptr);
+    EXPECT_EQ(GetMenuItemID(DiskMenu(), GetMenuItemCount(DiskMenu()) - 1), static_cast<UINT>(KV_CMD_DRIVE_Z));
+
+    // A drive's toggle marks its item in that submenu, and the test toggles theirs in the Test menu.
+    Command(KV_CMD_DRIVE_Z);
+    EXPECT_TRUE(IsTicked(DiskMenu(), KV_CMD_DRIVE_Z));
+    for (size_t i = 0; i < kTestCount; ++i) {
+        Command(kTestCatalogue[i].menuId);
+        EXPECT_TRUE(IsTicked(TestMenu(), kTestCatalogue[i].menuId)) << i;
+    }
 }
 
 TEST_F(MainFrameTest, DiskSubmenuHoldsExactlyThePresentDrivesAndTheCurrentFolderIsKept) {

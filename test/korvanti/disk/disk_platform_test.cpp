@@ -341,7 +341,7 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
         int signal;
         int status;
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
         SCOPED_TRACE(c.signal);
         testing::TestFolder files("kv-disk-");
         TestFileIn file(files.path());

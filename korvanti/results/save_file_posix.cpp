@@ -16,13 +16,38 @@ namespace {
 
 SaveResult Failure(SaveResult::Status status, int error) { return {status, std::strerror(error)}; }
 
+// Whether the link `link` may be followed: not when it lies in a sticky
+// folder that everyone may write (a shared one such as /tmp) and belongs
+// neither to that folder's owner nor to the user saving, since anyone could
+// have put it there to have another user's file overwritten. The kernel
+// applies the same rule to links it follows (fs.protected_symlinks); links
+// followed here by hand must keep it too. A link whose folder cannot be
+// looked at is not followed either.
+bool MayFollowLink(const std::string& link, const struct stat& linkStatus) {
+    const std::string folder = FolderOf(link.c_str());
+    struct stat folderStatus {};
+    if (stat(folder.empty() ? "." : folder.c_str(), &folderStatus) != 0) {
+        return false;
+    }
+    const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+    return !shared || linkStatus.st_uid == folderStatus.st_uid || linkStatus.st_uid == geteuid();
+}
+
 // The file a name stands for: the name itself, or where its chain of
 // symbolic links ends (relative links count from their own folder). A name
 // that is no link, or that cannot be looked at, stands for itself: the steps
-// after this one report what is wrong with it.
+// after this one report what is wrong with it. A link that may not be
+// followed (see MayFollowLink) gives EACCES, whether or not it leads anywhere.
 int FollowLinks(const char* path, std::string& target) {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat linkStatus {};
+        if (lstat(target.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
+            return 0;
+        }
+        if (!MayFollowLink(target, linkStatus)) {
+            return EACCES;
+        }
         char link[PATH_MAX];
         const ssize_t length = readlink(target.c_str(), link, sizeof link);
         if (length < 0) {

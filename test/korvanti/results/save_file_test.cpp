@@ -187,6 +187,87 @@ TEST_F(SaveFileTest, AFifoIsRefusedWithoutWaiting) {
     EXPECT_THAT(FolderContents(folder), ElementsAre("link.kvr", "pipe.kvr"));
 }
 
+// Saves `bytes` to `path` through SaveBytes in a child, as root or as
+// "nobody"; true when it showed exactly `expected`.
+bool SavesShowing(const fs::path& path, const std::string& bytes, bool asNobody,
+                  const std::vector<std::string>& expected) {
+    return testing::RunInChild([&] {
+               if (asNobody && !testing::DropRootRights()) {
+                   return 2;
+               }
+               MessageView view;
+               SaveBytes(path.string(), bytes, view);
+               for (const std::string& error : view.errors) {
+                   std::fprintf(stderr, "shown: %s\n", error.c_str());
+               }
+               return view.errors == expected ? 0 : 1;
+           }) == 0;
+}
+
+// A link in a sticky folder that everyone may write (such as /tmp) is
+// followed only when it belongs to the folder's owner or to the user saving,
+// as the kernel's own rule for shared folders has it: anyone may put a link
+// there to have someone else's file overwritten. A link that is not followed
+// gives "Cannot save file!", and nothing is written, created or replaced.
+TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs links of other users: run as root";
+    }
+    constexpr uid_t kRoot = 0, kNobody = 65534, kStranger = 4321;
+    chmod(folder.c_str(), 0755);
+    const fs::path victims = folder / "victim";
+    fs::create_directories(victims);
+    chmod(victims.c_str(), 0777);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool asNobody;
+        bool targetExists;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"nobody's link, root saves", 01777, kNobody, false, true, false},
+        {"a stranger's link, nobody saves", 01777, kStranger, true, true, false},
+        {"nobody's dangling link, root saves", 01777, kNobody, false, false, false},
+        {"root's own link (and the folder's)", 01777, kRoot, false, true, true},
+        {"nobody's own link", 01777, kNobody, true, true, true},
+        {"nobody's own dangling link", 01777, kNobody, true, false, true},
+        {"the folder owner's link, nobody saves", 01777, kRoot, true, true, true},
+        {"nobody's link in a folder that is not sticky", 0777, kNobody, false, true, true},
+        {"a stranger's link in a sticky folder only root may write", 01755, kStranger, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shared = folder / "shared";
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        const fs::path target = victims / "secret.conf";
+        fs::remove(target);
+        if (c.targetExists) {
+            WriteWhole(target, "secret");
+            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        }
+        const fs::path link = shared / "result.kvr";
+        fs::create_symlink(target, link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        EXPECT_TRUE(SavesShowing(link, bytes, c.asNobody,
+                                 c.followed ? std::vector<std::string>{} : std::vector<std::string>{"Cannot save file!"}));
+        if (c.followed) {
+            EXPECT_EQ(ReadWhole(target), bytes);
+        } else if (c.targetExists) {
+            EXPECT_EQ(ReadWhole(target), "secret");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_THAT(FolderContents(shared), ElementsAre("result.kvr"));
+        EXPECT_THAT(FolderContents(victims), c.targetExists || c.followed ? std::vector<std::string>{"secret.conf"}
+                                                                         : std::vector<std::string>{});
+    }
+}
+
 // A folder where no new file can be made, holding a file this user may
 // write: the file is written in place. The save runs in a child without
 // root's rights (as "nobody" when the tests run as root, since root makes

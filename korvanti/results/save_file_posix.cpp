@@ -100,7 +100,8 @@ int WriteAll(int fd, const std::string& bytes) {
 
 // The atomic save: a new file beside `target`, flushed, then renamed over
 // it. `folderRefused` tells that the folder would not let the new file be
-// made or take the old one's place.
+// made or take the old one's place, or that the new file could not be given
+// the old one's owner: the old file is then to be written in place.
 SaveResult SaveThroughNewFile(const std::string& target, const std::string& bytes, const struct stat* old,
                               bool& folderRefused) {
     folderRefused = false;
@@ -123,9 +124,30 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         unlink(temp.c_str());
         return Failure(SaveResult::kFailed, error);
     };
-    // The old file's permissions go over to the new one.
-    if (old != nullptr && fchmod(fd, old->st_mode & 07777) != 0) {
-        return abandon(errno);
+    if (old != nullptr) {
+        // The new file gets the old one's owner and group. Where this user
+        // may not give it them (another user's file, a group the user is not
+        // in), the old file is written in place instead, so that saving never
+        // hands a file to a new owner.
+        struct stat made {};
+        if (fstat(fd, &made) != 0) {
+            return abandon(errno);
+        }
+        if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+            fchown(fd, old->st_uid, old->st_gid) != 0) {
+            folderRefused = true;
+            return abandon(errno);
+        }
+        // Then its permissions (after the owner: a change of owner clears the
+        // set-user-ID and set-group-ID bits), without those two bits should
+        // the owner still differ.
+        if (fstat(fd, &made) != 0) {
+            return abandon(errno);
+        }
+        const bool sameOwner = made.st_uid == old->st_uid && made.st_gid == old->st_gid;
+        if (fchmod(fd, old->st_mode & (sameOwner ? 07777 : 01777)) != 0) {
+            return abandon(errno);
+        }
     }
     if (const int error = WriteAll(fd, bytes)) {
         return abandon(error);

@@ -268,6 +268,54 @@ TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     }
 }
 
+// A save keeps the file's owner and group: the new file gets them where the
+// user saving may give them, and the old file is written in place (the same
+// file, so the same owner) where not. The set-user-ID and set-group-ID bits
+// never stay on a file of another owner.
+TEST_F(SaveFileTest, TheFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs files of other users: run as root";
+    }
+    constexpr uid_t kRoot = 0, kNobody = 65534;
+    constexpr gid_t kUsers = 100;
+    chmod(folder.c_str(), 0777);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool asNobody;
+        bool inPlace;
+        mode_t modeAfter;
+    };
+    const Case cases[] = {
+        {"another user's file, root saves", kNobody, kUsers, 0664, false, false, 0664},
+        {"another user's set-ID file, root saves", kNobody, kNobody, 06755, false, false, 06755},
+        {"root's file, nobody saves", kRoot, kRoot, 0666, true, true, 0666},
+        {"root's set-ID file, nobody saves", kRoot, kRoot, 06777, true, true, 0777},
+        {"nobody's file of root's group, nobody saves", kNobody, kRoot, 0666, true, true, 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / "owned.kvr";
+        fs::remove(path);
+        WriteWhole(path, "old");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        EXPECT_TRUE(SavesShowing(path, bytes, c.asNobody, {}));
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << "written in place";
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, c.modeAfter) << std::oct << (after.st_mode & 07777);
+        EXPECT_EQ(ReadWhole(path), bytes);
+        EXPECT_THAT(FolderContents(folder), ElementsAre("owned.kvr"));
+    }
+}
+
 // A folder where no new file can be made, holding a file this user may
 // write: the file is written in place. The save runs in a child without
 // root's rights (as "nobody" when the tests run as root, since root makes

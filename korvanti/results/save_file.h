@@ -23,7 +23,8 @@ struct SaveResult {
 // keeps the old file's owner, group and permissions. Should any step fail,
 // the new file is removed and the old file stays as it was. Only when the
 // folder lets no new file be made there or take the old one's place (a
-// read-only folder, or a sticky one and another user's file), or the new file
+// read-only folder, a sticky one and another user's file, or a file that is
+// a mount point of its own), or the new file
 // cannot be given the old one's owner and group, while the old file itself is
 // writable, the bytes are written into the old file in place. On POSIX
 // systems a link in a sticky folder that everyone may write is followed only

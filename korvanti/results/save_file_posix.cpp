@@ -161,7 +161,10 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         return abandon(errno);
     }
     if (rename(temp.c_str(), target.c_str()) != 0) {
-        folderRefused = errno == EACCES || errno == EPERM;
+        // EBUSY: the old file is a mount point of its own (a single file
+        // bound there, as containers get theirs), which only its contents
+        // can change.
+        folderRefused = errno == EACCES || errno == EPERM || errno == EBUSY;
         return abandon(errno);
     }
     return {SaveResult::kSaved, {}};

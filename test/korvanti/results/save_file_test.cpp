@@ -18,6 +18,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -314,6 +316,37 @@ TEST_F(SaveFileTest, TheFileKeepsItsOwnerAndGroup) {
         EXPECT_EQ(ReadWhole(path), bytes);
         EXPECT_THAT(FolderContents(folder), ElementsAre("owned.kvr"));
     }
+}
+
+// A file bound onto a name of its own (a bind mount, as containers get
+// single files) cannot be replaced: it is written in place, and the file
+// bound there gets the bytes. In a mount namespace of a child's own.
+TEST_F(SaveFileTest, ABindMountedFileIsWrittenInPlace) {
+    const fs::path source = folder / "source.kvr";
+    const fs::path mounted = folder / "bm" / "mounted.kvr";
+    WriteWhole(source, "old bytes");
+    fs::create_directories(mounted.parent_path());
+    WriteWhole(mounted, "");
+    const int status = testing::RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return 77;
+        }
+        const SaveResult result = SaveFile(mounted.c_str(), bytes);
+        if (result.status != SaveResult::kSaved) {
+            std::fprintf(stderr, "not saved: %s\n", result.reason.c_str());
+            return 1;
+        }
+        const bool complete = ReadWhole(mounted) == bytes && FolderContents(mounted.parent_path()).size() == 1;
+        umount(mounted.c_str());
+        return complete ? 0 : 2;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "bind mounts need root";
+    }
+    EXPECT_EQ(status, 0) << "1: not saved, 2: the file incomplete or a new file left";
+    EXPECT_EQ(ReadWhole(source), bytes);
+    EXPECT_EQ(ReadWhole(mounted), "");
 }
 
 // A folder where no new file can be made, holding a file this user may

@@ -73,6 +73,69 @@ TEST_F(SaveFileTest, ADeviceIsNeitherLoadedNorSaved) {
     EXPECT_TRUE(FolderContents(folder).empty());
 }
 
+// A file that goes on longer than any result file is not read to its end:
+// Load gives "Couldn't open file!". The largest file this program writes
+// (99 records, every text and every drive described, each of 63
+// characters) still loads.
+TEST_F(SaveFileTest, AFileLongerThanAnyResultFileIsNotRead) {
+    std::string largest;
+    for (int i = 0; i < kCellCount - 1; ++i) {
+        const char value[10] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '4', '2'};
+        largest += 'A';
+        largest.append(value, 10);
+        largest += CheckLetter(value);
+    }
+    largest += "\r\nx           ";
+    for (int i = 0; i < kGeneralTextCount; ++i) {
+        largest += "\r\n" + std::string(kTextLength, 't');
+    }
+    for (int drive = 0; drive < kDescribedDriveCount; ++drive) {
+        largest += "\r\n" + std::string(1, static_cast<char>('C' + drive)) + std::string(kTextLength - 1, ':');
+        for (int i = 0; i < 3; ++i) {
+            largest += "\r\n" + std::string(kTextLength, 'd');
+        }
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        FileReadResult::Status expected;
+    };
+    const Case cases[] = {
+        {"the largest result file", largest, FileReadResult::kRead},
+        {"a MiB without a line break", std::string(1 << 20, 'a'), FileReadResult::kCannotOpen},
+        {"drive blocks over and over", [] {
+             std::string blocks;
+             for (int i = 0; i < 100000; ++i) {
+                 blocks += "\r\nC";
+             }
+             return blocks;
+         }(),
+         FileReadResult::kCannotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(folder / "big.kvr", c.bytes);
+        ResultTable table{};
+        MachineDescription machine{};
+        const FileReadResult result = ReadResultFile(files.PathOf("big.kvr").c_str(), table.thisComputer, machine);
+        EXPECT_EQ(result.status, c.expected) << result.reason;
+    }
+#if !defined(_WIN32)
+    // A file of the system that reads on for hundreds of GB: refused within
+    // the child's 10 s.
+    EXPECT_EQ(testing::RunInChild([] {
+                  ResultTable table{};
+                  MachineDescription machine{};
+                  return ReadResultFile("/proc/self/pagemap", table.thisComputer, machine).status ==
+                                 FileReadResult::kCannotOpen
+                             ? 0
+                             : 1;
+              }),
+              0)
+        << "129 + 13: killed after reading too long";
+#endif
+}
+
 #if defined(_WIN32)
 // A named pipe whose server never writes: Load and Save refuse it at once
 // rather than wait (the test would not end otherwise).

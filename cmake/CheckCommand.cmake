@@ -1,8 +1,14 @@
 # Runs one command and checks its exit status and output: a ctest entry for a
 # program as a user calls it.
 # cmake -DCOMMAND="exe;arg;..." -DEXPECT_STATUS=N [-DEXPECT_STDOUT=regex]
-#       [-DEXPECT_STDERR=regex] [-DEXPECT_NO_FILE=path] -P CheckCommand.cmake
-execute_process(COMMAND ${COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+#       [-DEXPECT_STDERR=regex] [-DEXPECT_NO_FILE=path] [-DSTDOUT_FILE=path] -P CheckCommand.cmake
+# STDOUT_FILE: stdout goes to that file (a device such as /dev/full), not
+# to EXPECT_STDOUT.
+if(DEFINED STDOUT_FILE)
+  execute_process(COMMAND ${COMMAND} RESULT_VARIABLE status OUTPUT_FILE ${STDOUT_FILE} ERROR_VARIABLE err)
+else()
+  execute_process(COMMAND ${COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 if(NOT status STREQUAL "${EXPECT_STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}\nstdout:\n${out}\nstderr:\n${err}")
 endif()

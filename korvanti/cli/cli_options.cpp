@@ -17,6 +17,7 @@
 #include "run_driver.h"
 #include "system_facts.h"
 #include "test_selection.h"
+#include "text_export.h"
 #include "version.h"
 
 namespace korvanti {
@@ -174,6 +175,13 @@ const char* CheckRepeat(const char* value) {
 
 const char* CheckFileName(const char* value) { return *value == '\0' ? "needs a file name, or -" : nullptr; }
 
+// A result file is binary: it never goes to stdout, and "-" names no file
+// of it ("./-" does).
+const char* CheckResultFileName(const char* value) {
+    return std::strcmp(value, "-") == 0 ? "cannot be stdout: a result file is binary (./- names a file -)"
+                                        : nullptr;
+}
+
 // A document to the file `target`, or to stdout for "-", which then carries
 // it alone.
 void WriteDocument(CliContext& context, const char* target, const std::string& bytes) {
@@ -255,13 +263,18 @@ const CliOption kCommands[] = {
          context.view.Choose(value);
          SaveAsCommand(TheProgramData(), context.view);
      },
-     "Save as...: this computer's scores and description to a result file"},
+     "Save as...: this computer's scores and description to a result file", "FILE", CheckResultFileName},
     {"--export", true,
      [](CliContext& context, const char* value) {
+         if (std::strcmp(value, "-") == 0) {
+             WriteDocument(context, value, ExportBytes(reportText));
+             return;
+         }
          context.view.Choose(value);
          ExportCommand(TheProgramData(), context.view);
      },
-     "Export...: the report as it stands now to a text file"},
+     "Export...: the report as it stands now to a text file, or to\n"
+     "stdout for - (the report is then not printed again)"},
     {"--json", true, [](CliContext& context, const char* value) { WriteJson(context, value); },
      "the table, both descriptions and the last run's measurements as\n"
      "JSON to FILE, or to stdout for - (the report is then not printed)",

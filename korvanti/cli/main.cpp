@@ -1,6 +1,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "checked_output.h"
 #include "cli.h"
 #include "copies.h"
 #include "interrupt_cleanup.h"
@@ -37,7 +38,11 @@ int Run(void* context) {
         // One copy of a test for a korvanti-cli that runs several at once.
         return korvanti::RunCopyWorker(std::cin, std::cout, korvanti::ProgramRunTable());
     }
-    return korvanti::RunCommandLine(args.argc, args.argv, std::cout, std::cerr, errIsTerminal);
+    // Every write to stdout is checked, and so is its close at the end.
+    korvanti::DescriptorOutput checkedStdout(1);
+    std::ostream out(&checkedStdout);
+    const int status = korvanti::RunCommandLine(args.argc, args.argv, out, std::cerr, errIsTerminal);
+    return korvanti::FinishOutput(checkedStdout, status, std::cerr);
 }
 
 }  // namespace

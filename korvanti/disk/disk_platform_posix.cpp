@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "disk_platform.h"
 #include "interrupt_cleanup.h"
@@ -43,31 +44,69 @@ void* SystemDiskPlatform::ObtainBuffer() {
 
 void SystemDiskPlatform::ReleaseBuffer(void* buffer) { std::free(buffer); }
 
+namespace {
+
+// Why something already named like the test file is not replaced: only a
+// regular file of that name is the test's to replace.
+const char* NotReplacedReason(mode_t mode) {
+    static const struct {
+        mode_t type;
+        const char* reason;
+    } kReasons[] = {
+        {S_IFLNK, "a symbolic link of that name is there, and is not written through"},
+        {S_IFDIR, "a folder of that name is there"},
+        {S_IFIFO, "a FIFO of that name is there, not a regular file"},
+        {S_IFSOCK, "a socket of that name is there, not a regular file"},
+        {S_IFCHR, "a device of that name is there, not a regular file"},
+        {S_IFBLK, "a device of that name is there, not a regular file"},
+    };
+    for (const auto& entry : kReasons) {
+        if ((mode & S_IFMT) == entry.type) {
+            return entry.reason;
+        }
+    }
+    return "something of that name is there, not a regular file";
+}
+
+}  // namespace
+
 bool SystemDiskPlatform::CreateTestFile(const char* name) {
     CloseTestFile();
     path_ = TestFilePath(name);
-    // Created new first, so that this open knows whether the file is its own:
-    // only then may a refusal remove it. A file already there is replaced
-    // (never through a link of that name), and stays when the open is refused.
-    const int flags = O_RDWR | O_DIRECT | O_CLOEXEC;
-    bool created = true;
-    int fd = open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = open(path_.c_str(), flags | O_TRUNC | O_NOFOLLOW);
+    // The test file is always a new file of this open's own (O_EXCL), so a
+    // file that has another name (a hard link) never has its bytes
+    // overwritten, and a refusal may remove what the open made. A regular
+    // file already there is replaced by the new one once that is open: it
+    // stays as it was when the open is refused. Anything else of that name
+    // is left alone.
+    struct stat existing {};
+    const bool replacing = lstat(path_.c_str(), &existing) == 0;
+    if (replacing && !S_ISREG(existing.st_mode)) {
+        Fail(NotReplacedReason(existing.st_mode));
+        return false;
     }
+    const std::string created =
+        replacing ? path_ + "~kv" + std::to_string(static_cast<long>(getpid())) + ".tmp" : path_;
+    int fd = open(created.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0) {
         const int error = errno;
         if (error == EINVAL) {
             // The file system refuses O_DIRECT, but it may have created the
             // file before it said so: no file of this open is left behind.
-            if (created) {
-                unlink(path_.c_str());
-            }
+            unlink(created.c_str());
             Fail(std::string(std::strerror(error)) + ", this file system refuses unbuffered (O_DIRECT) transfers");
         } else {
             Fail(std::strerror(error));
         }
+        return false;
+    }
+    RemoveOnInterrupt(created.c_str(), fd);
+    if (replacing && rename(created.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(created.c_str());
+        KeepOnInterrupt();
+        Fail(std::strerror(error));
         return false;
     }
     file_ = fd;

@@ -50,7 +50,18 @@ void SystemDiskPlatform::ReleaseBuffer(void* buffer) {
 bool SystemDiskPlatform::CreateTestFile(const char* name) {
     CloseTestFile();
     path_ = TestFilePath(name);
-    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // The test file is always a new file (CREATE_NEW), so that a file with
+    // another name (a hard link) never has its bytes overwritten: a regular
+    // file of that name is deleted first. A link or a folder of that name is
+    // left alone, and the creation then fails.
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        !DeleteFileA(path_.c_str())) {
+        Fail(SystemErrorText(GetLastError()));
+        return false;
+    }
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_FLAG_NO_BUFFERING, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Fail(SystemErrorText(GetLastError()));

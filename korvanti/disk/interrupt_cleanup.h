@@ -1,8 +1,8 @@
 // An interrupted run leaves no test file behind: the disk test names the file
 // it has made here while the file exists, and korvanti-cli, once it has asked
 // for it, removes that file when it is interrupted and then ends with the
-// usual status for the signal. Ctrl+C (SIGINT) gives 130 and a request to end
-// (SIGTERM) 143; on Windows Ctrl+C and Ctrl+Break give 130 and closing the
+// usual status for the signal. Ctrl+C (SIGINT) gives 130, a request to end
+// (SIGTERM) 143 and a closed terminal (SIGHUP) 129; on Windows Ctrl+C and Ctrl+Break give 130 and closing the
 // console (or logging off, shutting down) 143.
 #pragma once
 #include <cstdint>

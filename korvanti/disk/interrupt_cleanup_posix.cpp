@@ -1,4 +1,4 @@
-// Interrupt handling on POSIX systems: SIGINT and SIGTERM handlers that
+// Interrupt handling on POSIX systems: SIGINT, SIGTERM and SIGHUP handlers that
 // unlink the noted file and _exit with 128 + the signal. The handler runs on
 // whatever thread the signal meets and uses only async-signal-safe calls.
 #include <signal.h>
@@ -13,6 +13,9 @@
 namespace korvanti {
 
 namespace {
+
+// Ctrl+C, a request to end, and the terminal closed (or its session ended).
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 char notedPath[4096];
 volatile std::sig_atomic_t hasNotedPath = 0;
@@ -30,11 +33,13 @@ void RemoveTestFileOnInterrupt() {
     struct sigaction action {};
     action.sa_handler = &EndAfterRemoving;
     sigemptyset(&action.sa_mask);
-    // Neither handler is interrupted by the other.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // No handler is interrupted by another.
+    for (const int signal : kEndingSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (const int signal : kEndingSignals) {
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void RemoveOnInterrupt(const char* path, intptr_t) {

@@ -214,8 +214,14 @@ public:
             if (end_ != 0) {
                 return end_;
             }
+            if (read_ >= kMaxResultFileBytes) {
+                tooLong_ = true;
+                end_ = kError;
+                return end_;
+            }
             errno = 0;
             filled_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+            read_ += filled_;
             position_ = 0;
             if (filled_ == 0) {
                 error_ = errno;
@@ -226,14 +232,18 @@ public:
         return buffer_[position_++];
     }
     int error() const { return error_; }
+    // Whether reading stopped at kMaxResultFileBytes.
+    bool tooLong() const { return tooLong_; }
 
 private:
     std::FILE* file_;
     unsigned char buffer_[4096];
     size_t filled_ = 0;
     size_t position_ = 0;
+    size_t read_ = 0;
     int end_ = 0;
     int error_ = 0;
+    bool tooLong_ = false;
 };
 
 }  // namespace
@@ -248,6 +258,9 @@ FileReadResult ReadResultFile(const char* path, CellList& cells, MachineDescript
     FileSource source(file);
     const ReadOutcome outcome = ReadResults(source, cells, machine);
     std::fclose(file);
+    if (source.tooLong()) {
+        return {FileReadResult::kCannotOpen, "longer than any result file"};
+    }
     switch (outcome) {
     case ReadOutcome::kRead:
         return {FileReadResult::kRead, {}};

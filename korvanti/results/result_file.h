@@ -54,8 +54,15 @@ enum class ReadOutcome {
 // 63. Nothing outside `cells` and `machine` is touched.
 ReadOutcome ReadResults(ByteSource& source, CellList& cells, MachineDescription& machine);
 
+// The most a result file is read: one of this program is at most about
+// 8 KB (100 records, twelve texts and 24 drive blocks of 63 characters each),
+// so a file that reaches this size is no result file (/proc/self/pagemap, for
+// one, would take hours to read).
+constexpr size_t kMaxResultFileBytes = 64 * 1024;
+
 // The same from a file. Only a regular file is read: a folder, a FIFO or a
-// device gives kCannotOpen, and opening never waits.
+// device gives kCannotOpen, and opening never waits; so does a file that
+// reaches kMaxResultFileBytes, which is read no further.
 struct FileReadResult {
     enum Status { kCannotOpen, kRead, kNotKorvantiFile, kReadError } status;
     std::string reason;  // the system's reason for kCannotOpen and kReadError

@@ -16,13 +16,38 @@ namespace {
 
 SaveResult Failure(SaveResult::Status status, int error) { return {status, std::strerror(error)}; }
 
+// Whether the link `link` may be followed: not when it lies in a sticky
+// folder that everyone may write (a shared one such as /tmp) and belongs
+// neither to that folder's owner nor to the user saving, since anyone could
+// have put it there to have another user's file overwritten. The kernel
+// applies the same rule to links it follows (fs.protected_symlinks); links
+// followed here by hand must keep it too. A link whose folder cannot be
+// looked at is not followed either.
+bool MayFollowLink(const std::string& link, const struct stat& linkStatus) {
+    const std::string folder = FolderOf(link.c_str());
+    struct stat folderStatus {};
+    if (stat(folder.empty() ? "." : folder.c_str(), &folderStatus) != 0) {
+        return false;
+    }
+    const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+    return !shared || linkStatus.st_uid == folderStatus.st_uid || linkStatus.st_uid == geteuid();
+}
+
 // The file a name stands for: the name itself, or where its chain of
 // symbolic links ends (relative links count from their own folder). A name
 // that is no link, or that cannot be looked at, stands for itself: the steps
-// after this one report what is wrong with it.
+// after this one report what is wrong with it. A link that may not be
+// followed (see MayFollowLink) gives EACCES, whether or not it leads anywhere.
 int FollowLinks(const char* path, std::string& target) {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat linkStatus {};
+        if (lstat(target.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
+            return 0;
+        }
+        if (!MayFollowLink(target, linkStatus)) {
+            return EACCES;
+        }
         char link[PATH_MAX];
         const ssize_t length = readlink(target.c_str(), link, sizeof link);
         if (length < 0) {
@@ -75,7 +100,8 @@ int WriteAll(int fd, const std::string& bytes) {
 
 // The atomic save: a new file beside `target`, flushed, then renamed over
 // it. `folderRefused` tells that the folder would not let the new file be
-// made or take the old one's place.
+// made or take the old one's place, or that the new file could not be given
+// the old one's owner: the old file is then to be written in place.
 SaveResult SaveThroughNewFile(const std::string& target, const std::string& bytes, const struct stat* old,
                               bool& folderRefused) {
     folderRefused = false;
@@ -98,9 +124,30 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         unlink(temp.c_str());
         return Failure(SaveResult::kFailed, error);
     };
-    // The old file's permissions go over to the new one.
-    if (old != nullptr && fchmod(fd, old->st_mode & 07777) != 0) {
-        return abandon(errno);
+    if (old != nullptr) {
+        // The new file gets the old one's owner and group. Where this user
+        // may not give it them (another user's file, a group the user is not
+        // in), the old file is written in place instead, so that saving never
+        // hands a file to a new owner.
+        struct stat made {};
+        if (fstat(fd, &made) != 0) {
+            return abandon(errno);
+        }
+        if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+            fchown(fd, old->st_uid, old->st_gid) != 0) {
+            folderRefused = true;
+            return abandon(errno);
+        }
+        // Then its permissions (after the owner: a change of owner clears the
+        // set-user-ID and set-group-ID bits), without those two bits should
+        // the owner still differ.
+        if (fstat(fd, &made) != 0) {
+            return abandon(errno);
+        }
+        const bool sameOwner = made.st_uid == old->st_uid && made.st_gid == old->st_gid;
+        if (fchmod(fd, old->st_mode & (sameOwner ? 07777 : 01777)) != 0) {
+            return abandon(errno);
+        }
     }
     if (const int error = WriteAll(fd, bytes)) {
         return abandon(error);
@@ -114,7 +161,10 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         return abandon(errno);
     }
     if (rename(temp.c_str(), target.c_str()) != 0) {
-        folderRefused = errno == EACCES || errno == EPERM;
+        // EBUSY: the old file is a mount point of its own (a single file
+        // bound there, as containers get theirs), which only its contents
+        // can change.
+        folderRefused = errno == EACCES || errno == EPERM || errno == EBUSY;
         return abandon(errno);
     }
     return {SaveResult::kSaved, {}};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -297,6 +298,27 @@ TEST_F(CliFilesTest, FileMessagesGoToStderrWithExitOne) {
         EXPECT_EQ(r.err, c.err) << c.args[0];
         EXPECT_EQ(r.out, c.args[0] == "--load" || c.args[0] == "--compare" ? kHeader : "") << c.args[0];
     }
+}
+
+// "-" is stdout for Export, as for --json and --html: the export's bytes
+// alone, and no file named "-". A result file is binary: --save refuses "-"
+// before anything runs.
+TEST_F(CliFilesTest, ADashIsStdoutForExportAndIsRefusedForSave) {
+    Write("a.kvr", std::string("d      1234Bm       600G") + kWorkedDescription);
+    const std::string exported = PathOf("report.txt");
+    ASSERT_EQ(RunCli({"--load", PathOf("a.kvr").c_str(), "--export", exported.c_str()}).status, 0);
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const CliResult toOut = RunCli({"--load", PathOf("a.kvr").c_str(), "--export", "-"});
+    const CliResult save = RunCli({"--dhrystone", "--run", "--save", "-"});
+    std::filesystem::current_path(start);
+    EXPECT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, ReadWhole(exported));
+    EXPECT_EQ(save.status, 2);
+    EXPECT_EQ(save.out, "");
+    EXPECT_EQ(save.err, "korvanti-cli: --save '-' cannot be stdout: a result file is binary (./- names a file -)\n");
+    EXPECT_EQ(resultTable.thisComputer[0].code[0], '\0') << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "-"));
 }
 
 TEST(Cli, BadDescriptionsAreRefusedBeforeAnythingRuns) {

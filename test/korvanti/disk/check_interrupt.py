@@ -5,7 +5,7 @@
 
 COMMAND (korvanti-cli with its arguments, and whatever runs it) runs in
 FOLDER and tests a drive whose test file is FOLDER/DiskTest.Dat. As soon as
-that file exists, SIGNAL (INT or TERM) goes to the command's process group,
+that file exists, SIGNAL (INT, TERM or HUP) goes to the command's process group,
 as a terminal's Ctrl+C does; the command must then end with STATUS and leave
 no test file behind.
 """

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -210,6 +214,32 @@ TEST_F(SystemDisk, AFolderThatCannotBeWrittenGetsTheOpenMessageWithTheSystemsRea
     }
 }
 
+// A DiskTest.Dat that is a second name (a hard link) of a user's file: the
+// test file is a new one, and the user's file keeps its bytes through the
+// whole pass, the name's removal included.
+TEST_F(SystemDisk, AHardLinkOfTheNameKeepsItsBytes) {
+    const fs::path user = testFolder / "user-file.txt";
+    const fs::path name = testFolder / "DiskTest.Dat";
+    const std::string userBytes = "the user's text, which no test may touch\n";
+    std::ofstream(user, std::ios::binary) << userBytes;
+    fs::create_hard_link(user, name);
+    SystemDiskPlatform platform;
+    const std::string drivePath = std::string(1, drive) + ":DiskTest.Dat";
+    ASSERT_TRUE(platform.CreateTestFile(drivePath.c_str())) << platform.LastError();
+    void* buffer = platform.ObtainBuffer();
+    std::memset(buffer, 0, disk::kBlockBytes);
+    EXPECT_EQ(platform.Write(buffer, disk::kBlockBytes), disk::kBlockBytes) << platform.LastError();
+    platform.ReleaseBuffer(buffer);
+    platform.CloseTestFile();
+    EXPECT_EQ(fs::file_size(name), static_cast<uintmax_t>(disk::kBlockBytes));
+    platform.DeleteTestFile(drivePath.c_str());
+    EXPECT_FALSE(fs::exists(name));
+    std::ifstream in(user, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), userBytes);
+    in.close();
+    fs::remove(user);
+}
+
 TEST(DriveFolders, MapLettersToFoldersAndBack) {
     SetDriveFolder('d', "/mnt/data");
     EXPECT_STREQ(DriveFolder('D'), "/mnt/data");
@@ -274,6 +304,34 @@ TEST(RefusedTestFile, ALinkOfTheNameIsNotWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(file.path));
 }
 
+// Something of the name that is no regular file is left alone, and the
+// failure names what it is (a FIFO is no file system's O_DIRECT refusal).
+TEST(RefusedTestFile, SomethingOfTheNameThatIsNoFileIsLeftAloneWithItsCause) {
+    testing::TestFolder files("kv-disk-");
+    TestFileIn file(files.path());
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(file.path.c_str(), 0666), 0); }, "a FIFO of that name is there"},
+        {"folder", [&] { fs::create_directory(file.path); }, "a folder of that name is there"},
+        {"dangling link", [&] { fs::create_symlink("nowhere", file.path); }, "a symbolic link of that name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.make();
+        const fs::file_type type = fs::symlink_status(file.path).type();
+        SystemDiskPlatform platform;
+        EXPECT_FALSE(platform.CreateTestFile("Q:DiskTest.Dat"));
+        EXPECT_THAT(platform.LastError(), HasSubstr(c.reason));
+        EXPECT_THAT(platform.LastError(), ::testing::Not(HasSubstr("O_DIRECT")));
+        EXPECT_EQ(fs::symlink_status(file.path).type(), type);
+        EXPECT_THAT(testing::FolderContents(files.path()), ElementsAre("DiskTest.Dat"));
+        fs::remove(file.path);
+    }
+}
+
 // korvanti-cli's handlers, in a child that the signal ends: the open test
 // file is removed and the child ends with 128 + the signal; a file of that
 // name that the run no longer has (deleted at the end of its pass, then made
@@ -283,7 +341,7 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
         int signal;
         int status;
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
         SCOPED_TRACE(c.signal);
         testing::TestFolder files("kv-disk-");
         TestFileIn file(files.path());

@@ -18,6 +18,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -69,6 +71,69 @@ TEST_F(SaveFileTest, ADeviceIsNeitherLoadedNorSaved) {
     EXPECT_EQ(SaveFile(device, bytes).status, SaveResult::kCannotCreate);
     fs::current_path(start);
     EXPECT_TRUE(FolderContents(folder).empty());
+}
+
+// A file that goes on longer than any result file is not read to its end:
+// Load gives "Couldn't open file!". The largest file this program writes
+// (99 records, every text and every drive described, each of 63
+// characters) still loads.
+TEST_F(SaveFileTest, AFileLongerThanAnyResultFileIsNotRead) {
+    std::string largest;
+    for (int i = 0; i < kCellCount - 1; ++i) {
+        const char value[10] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '4', '2'};
+        largest += 'A';
+        largest.append(value, 10);
+        largest += CheckLetter(value);
+    }
+    largest += "\r\nx           ";
+    for (int i = 0; i < kGeneralTextCount; ++i) {
+        largest += "\r\n" + std::string(kTextLength, 't');
+    }
+    for (int drive = 0; drive < kDescribedDriveCount; ++drive) {
+        largest += "\r\n" + std::string(1, static_cast<char>('C' + drive)) + std::string(kTextLength - 1, ':');
+        for (int i = 0; i < 3; ++i) {
+            largest += "\r\n" + std::string(kTextLength, 'd');
+        }
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        FileReadResult::Status expected;
+    };
+    const Case cases[] = {
+        {"the largest result file", largest, FileReadResult::kRead},
+        {"a MiB without a line break", std::string(1 << 20, 'a'), FileReadResult::kCannotOpen},
+        {"drive blocks over and over", [] {
+             std::string blocks;
+             for (int i = 0; i < 100000; ++i) {
+                 blocks += "\r\nC";
+             }
+             return blocks;
+         }(),
+         FileReadResult::kCannotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(folder / "big.kvr", c.bytes);
+        ResultTable table{};
+        MachineDescription machine{};
+        const FileReadResult result = ReadResultFile(files.PathOf("big.kvr").c_str(), table.thisComputer, machine);
+        EXPECT_EQ(result.status, c.expected) << result.reason;
+    }
+#if !defined(_WIN32)
+    // A file of the system that reads on for hundreds of GB: refused within
+    // the child's 10 s.
+    EXPECT_EQ(testing::RunInChild([] {
+                  ResultTable table{};
+                  MachineDescription machine{};
+                  return ReadResultFile("/proc/self/pagemap", table.thisComputer, machine).status ==
+                                 FileReadResult::kCannotOpen
+                             ? 0
+                             : 1;
+              }),
+              0)
+        << "129 + 13: killed after reading too long";
+#endif
 }
 
 #if defined(_WIN32)
@@ -185,6 +250,166 @@ TEST_F(SaveFileTest, AFifoIsRefusedWithoutWaiting) {
     EXPECT_EQ(status, 0) << "129 + 13: killed after blocking";
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_THAT(FolderContents(folder), ElementsAre("link.kvr", "pipe.kvr"));
+}
+
+// Saves `bytes` to `path` through SaveBytes in a child, as root or as
+// "nobody"; true when it showed exactly `expected`.
+bool SavesShowing(const fs::path& path, const std::string& bytes, bool asNobody,
+                  const std::vector<std::string>& expected) {
+    return testing::RunInChild([&] {
+               if (asNobody && !testing::DropRootRights()) {
+                   return 2;
+               }
+               MessageView view;
+               SaveBytes(path.string(), bytes, view);
+               for (const std::string& error : view.errors) {
+                   std::fprintf(stderr, "shown: %s\n", error.c_str());
+               }
+               return view.errors == expected ? 0 : 1;
+           }) == 0;
+}
+
+// A link in a sticky folder that everyone may write (such as /tmp) is
+// followed only when it belongs to the folder's owner or to the user saving,
+// as the kernel's own rule for shared folders has it: anyone may put a link
+// there to have someone else's file overwritten. A link that is not followed
+// gives "Cannot save file!", and nothing is written, created or replaced.
+TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs links of other users: run as root";
+    }
+    constexpr uid_t kRoot = 0, kNobody = 65534, kStranger = 4321;
+    chmod(folder.c_str(), 0755);
+    const fs::path victims = folder / "victim";
+    fs::create_directories(victims);
+    chmod(victims.c_str(), 0777);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool asNobody;
+        bool targetExists;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"nobody's link, root saves", 01777, kNobody, false, true, false},
+        {"a stranger's link, nobody saves", 01777, kStranger, true, true, false},
+        {"nobody's dangling link, root saves", 01777, kNobody, false, false, false},
+        {"root's own link (and the folder's)", 01777, kRoot, false, true, true},
+        {"nobody's own link", 01777, kNobody, true, true, true},
+        {"nobody's own dangling link", 01777, kNobody, true, false, true},
+        {"the folder owner's link, nobody saves", 01777, kRoot, true, true, true},
+        {"nobody's link in a folder that is not sticky", 0777, kNobody, false, true, true},
+        {"a stranger's link in a sticky folder only root may write", 01755, kStranger, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shared = folder / "shared";
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        const fs::path target = victims / "secret.conf";
+        fs::remove(target);
+        if (c.targetExists) {
+            WriteWhole(target, "secret");
+            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        }
+        const fs::path link = shared / "result.kvr";
+        fs::create_symlink(target, link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        EXPECT_TRUE(SavesShowing(link, bytes, c.asNobody,
+                                 c.followed ? std::vector<std::string>{} : std::vector<std::string>{"Cannot save file!"}));
+        if (c.followed) {
+            EXPECT_EQ(ReadWhole(target), bytes);
+        } else if (c.targetExists) {
+            EXPECT_EQ(ReadWhole(target), "secret");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_THAT(FolderContents(shared), ElementsAre("result.kvr"));
+        EXPECT_THAT(FolderContents(victims), c.targetExists || c.followed ? std::vector<std::string>{"secret.conf"}
+                                                                         : std::vector<std::string>{});
+    }
+}
+
+// A save keeps the file's owner and group: the new file gets them where the
+// user saving may give them, and the old file is written in place (the same
+// file, so the same owner) where not. The set-user-ID and set-group-ID bits
+// never stay on a file of another owner.
+TEST_F(SaveFileTest, TheFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs files of other users: run as root";
+    }
+    constexpr uid_t kRoot = 0, kNobody = 65534;
+    constexpr gid_t kUsers = 100;
+    chmod(folder.c_str(), 0777);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool asNobody;
+        bool inPlace;
+        mode_t modeAfter;
+    };
+    const Case cases[] = {
+        {"another user's file, root saves", kNobody, kUsers, 0664, false, false, 0664},
+        {"another user's set-ID file, root saves", kNobody, kNobody, 06755, false, false, 06755},
+        {"root's file, nobody saves", kRoot, kRoot, 0666, true, true, 0666},
+        {"root's set-ID file, nobody saves", kRoot, kRoot, 06777, true, true, 0777},
+        {"nobody's file of root's group, nobody saves", kNobody, kRoot, 0666, true, true, 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / "owned.kvr";
+        fs::remove(path);
+        WriteWhole(path, "old");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        EXPECT_TRUE(SavesShowing(path, bytes, c.asNobody, {}));
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << "written in place";
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, c.modeAfter) << std::oct << (after.st_mode & 07777);
+        EXPECT_EQ(ReadWhole(path), bytes);
+        EXPECT_THAT(FolderContents(folder), ElementsAre("owned.kvr"));
+    }
+}
+
+// A file bound onto a name of its own (a bind mount, as containers get
+// single files) cannot be replaced: it is written in place, and the file
+// bound there gets the bytes. In a mount namespace of a child's own.
+TEST_F(SaveFileTest, ABindMountedFileIsWrittenInPlace) {
+    const fs::path source = folder / "source.kvr";
+    const fs::path mounted = folder / "bm" / "mounted.kvr";
+    WriteWhole(source, "old bytes");
+    fs::create_directories(mounted.parent_path());
+    WriteWhole(mounted, "");
+    const int status = testing::RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return 77;
+        }
+        const SaveResult result = SaveFile(mounted.c_str(), bytes);
+        if (result.status != SaveResult::kSaved) {
+            std::fprintf(stderr, "not saved: %s\n", result.reason.c_str());
+            return 1;
+        }
+        const bool complete = ReadWhole(mounted) == bytes && FolderContents(mounted.parent_path()).size() == 1;
+        umount(mounted.c_str());
+        return complete ? 0 : 2;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "bind mounts need root";
+    }
+    EXPECT_EQ(status, 0) << "1: not saved, 2: the file incomplete or a new file left";
+    EXPECT_EQ(ReadWhole(source), bytes);
+    EXPECT_EQ(ReadWhole(mounted), "");
 }
 
 // A folder where no new file can be made, holding a file this user may

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-namespace torvinst {
+#include "ascii_text.h"
 
-bool sameText(const std::string& a, const std::string& b);
+namespace torvinst {
 
 // `folder` with exactly one backslash at its end.
 std::string withBackslash(const std::string& folder);

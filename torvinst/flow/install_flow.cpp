@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ascii_text.h"
 #include "install_folder.h"
 
 namespace torvinst {
@@ -52,15 +53,6 @@ bool joinText(char* out, size_t size, const char* a, const char* b, const char* 
     std::memcpy(out + la + lb, c, lc);
     out[la + lb + lc] = '\0';
     return true;
-}
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Value names are compared letter by letter without regard to case.
-bool sameName(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (lower(*a) != lower(*b)) return false;
-    return *a == *b;
 }
 
 // A folder value's data as a path: up to its first NUL, or all of it when it
@@ -142,10 +134,10 @@ bool InstallFlow::createShortcuts() {
         const ShellFolderKey::Read read = key.read(index, name, data, dataSize);
         if (read == ShellFolderKey::Read::end) break;
         if (read == ShellFolderKey::Read::skipped) continue;
-        if (!programsSeen && sameName(name, kProgramsValue)) {
+        if (!programsSeen && sameText(name, kProgramsValue)) {
             programsSeen = true;
             havePrograms = folderFromData(data, dataSize, programs);
-        } else if (!desktopSeen && sameName(name, kDesktopValue)) {
+        } else if (!desktopSeen && sameText(name, kDesktopValue)) {
             desktopSeen = true;
             haveDesktop = folderFromData(data, dataSize, desktop);
         }

@@ -35,6 +35,16 @@ bool isInsideName(const std::string& name) {
     }
 }
 
+std::string plainFinalPath(const std::string& finalPath) {
+    if (startsWithText(finalPath, "\\\\?\\UNC\\")) return "\\\\" + finalPath.substr(8);
+    if (startsWithText(finalPath, "\\\\?\\")) return finalPath.substr(4);
+    return finalPath;
+}
+
+bool sameFinalPath(const std::string& finalPath, const std::string& path) {
+    return sameText(withoutBackslash(plainFinalPath(finalPath)), withoutBackslash(path));
+}
+
 bool isFullPath(const std::string& path) {
     const bool drive = path.size() > 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
                        path[1] == ':' && path[2] == '\\';

@@ -50,16 +50,52 @@ PathKind pathKind(const std::string& path) {
     return PathKind::file;
 }
 
+bool finalPathOf(HANDLE opened, std::string& path) {
+    char buffer[1024];
+    const DWORD length = GetFinalPathNameByHandleA(opened, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof buffer) return false;
+    path.assign(buffer, length);
+    return true;
+}
+
+bool ownFinalPath(const std::string& path, std::string& expected) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return false;
+    char longName[MAX_PATH];
+    const DWORD longLength = GetLongPathNameA(full, longName, sizeof longName);
+    const std::string named = (longLength > 0 && longLength < sizeof longName) ? longName : full;
+    const std::string folder = parentOf(named);
+    if (folder.empty()) return false;
+    HANDLE opened = CreateFileA(withBackslash(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    std::string folderFinal;
+    const bool ok = finalPathOf(opened, folderFinal);
+    CloseHandle(opened);
+    if (ok) expected = withBackslash(plainFinalPath(folderFinal)) + lastNameOf(named);
+    return ok;
+}
+
 bool removeRegularFile(const std::string& path) {
+    std::string expected;
+    if (!ownFinalPath(path, expected)) return false;
+    return removeRegularFile(path, [&](const std::string& finalPath) { return sameFinalPath(finalPath, expected); });
+}
+
+bool removeRegularFile(const std::string& path, const FinalPathCheck& allowed) {
     // Opened without following a link; what is removed is what was checked.
     HANDLE file = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
+    std::string finalPath;
     bool removed = false;
     if (GetFileInformationByHandle(file, &info) && GetFileType(file) == FILE_TYPE_DISK &&
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+        finalPathOf(file, finalPath) && allowed(finalPath)) {
         FILE_DISPOSITION_INFO disposition;
         disposition.DeleteFile = TRUE;
         removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;

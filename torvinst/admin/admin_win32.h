@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "install_record.h"
@@ -17,13 +18,30 @@ namespace torvinst {
 HKEY registryRoot(RegistryHive hive);
 
 PathKind pathKind(const std::string& path);
+
+// The system's final path of an open file or folder: every link and junction
+// on its way resolved (Wine resolves the host's symbolic links there too).
+bool finalPathOf(HANDLE opened, std::string& path);
+
+// The final path `path` has when its last part is no link: its folder's final
+// path and its own long name. False when its folder cannot be opened.
+bool ownFinalPath(const std::string& path, std::string& expected);
+
+// Told the final path of the file about to be removed; false refuses it.
+using FinalPathCheck = std::function<bool(const std::string& finalPath)>;
+
 // Removes a regular file, checked on the open file itself: a link, a folder
-// or a device is refused.
+// or a device is refused, and so is a file whose final path `allowed`
+// refuses. Without a check, the final path must be the name's own
+// (ownFinalPath): under Wine a host's symbolic link shows as a regular file,
+// and removing it would remove the file it leads to.
+bool removeRegularFile(const std::string& path, const FinalPathCheck& allowed);
 bool removeRegularFile(const std::string& path);
 bool removeEmptyFolder(const std::string& path);
 bool readWholeFile(const std::string& path, std::string& bytes, size_t limit);
-// A regular file of that name is removed first; a link or anything else is
-// refused. The new file is created exclusively.
+// A regular file of that name is removed first (removeRegularFile, so never
+// through a link); a link or anything else is refused. The new file is
+// created exclusively: nothing is ever truncated or written through an old name.
 bool replaceWithNewFile(const std::string& path, const std::string& bytes);
 
 // The log file of /LOG=: made anew as replaceWithNewFile does, written line

@@ -24,7 +24,6 @@ std::string oneLine(const char* text) {
 
 bool LoggedPrompts::show(const InstallMessage& message) {
     log_.line(std::string("message ") + message.caption + " " + oneLine(message.text));
-    lastShown_ = &message;
     return forward_ != nullptr && forward_->show(message);
 }
 

@@ -53,18 +53,15 @@ public:
 };
 
 // Tells the log about every message, and hands it on to `forward` (none in
-// silent mode, where every question is answered No). Remembers the last
-// message shown.
+// silent mode, where every question is answered No).
 class LoggedPrompts : public InstallPrompts {
 public:
     LoggedPrompts(InstallLog& log, InstallPrompts* forward) : log_(log), forward_(forward) {}
     bool show(const InstallMessage& message) override;
-    const InstallMessage* lastShown() const { return lastShown_; }
 
 private:
     InstallLog& log_;
     InstallPrompts* forward_;
-    const InstallMessage* lastShown_ = nullptr;
 };
 
 // Notes the members as they are written and the shortcuts as they are made

@@ -10,7 +10,22 @@ const char* requestedFolder(const Switches& switches) {
     return switches.hasFolder ? switches.folder.c_str() : kDefaultInstallFolder;
 }
 
-bool installSucceeded(const InstallState& state) { return state.installing && !state.skipReadmeOffer; }
+int silentExitCode(InstallResult result) {
+    // A switch without a default: a result added to the flow and not given
+    // its exit code here does not compile.
+    switch (result) {
+    case InstallResult::installed:
+    case InstallResult::installedNoShortcuts:
+        return kExitInstalled;
+    case InstallResult::tempFileFailed:
+        return kExitTempFile;
+    case InstallResult::folderUnusable:
+    case InstallResult::cancelled:
+    case InstallResult::unpackFailed:
+        return kExitUnpack;
+    }
+    return kExitUnpack;
+}
 
 int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, RecordPlatform& record,
                      InstallLog& log) {
@@ -18,15 +33,15 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
     InstallRecorder recorder(log, ports.shortcuts);
     const InstallPorts silent{ports.files, ports.package, ports.decoder, prompts, ports.shellFolders, recorder};
     takeInstallChoices(state, requestedFolder(switches), !switches.noIcon);
-    InstallFlow(state, silent).runInstall(&recorder);  // makes the folder absolute first
-    if (!installSucceeded(state)) return prompts.lastShown() == &kTempFileFailed ? kExitTempFile : kExitUnpack;
+    const InstallResult installed = InstallFlow(state, silent).runInstall(&recorder);  // makes the folder absolute first
+    if (!filesInPlace(installed)) return silentExitCode(installed);
     const RecordResult result = writeInstallRecord(state.targetFolder, recorder.made(), record, log);
     return result == RecordResult::written ? kExitInstalled : kExitUnpack;
 }
 
-void recordAfterDialog(const InstallState& state, const InstallRecorder& recorder, RecordPlatform& record,
-                       InstallLog& log, InstallPrompts& prompts) {
-    if (!installSucceeded(state)) return;
+void recordAfterDialog(InstallResult result, const InstallState& state, const InstallRecorder& recorder,
+                       RecordPlatform& record, InstallLog& log, InstallPrompts& prompts) {
+    if (!filesInPlace(result)) return;
     if (writeInstallRecord(state.targetFolder, recorder.made(), record, log) != RecordResult::written)
         prompts.show(kRecordFailed);
 }

@@ -18,8 +18,9 @@ extern const InstallMessage kRecordFailed;
 // The folder the switches ask for, or the dialog's default.
 const char* requestedFolder(const Switches& switches);
 
-// Install ran to its end: the files are in place (a shortcut warning may have been shown).
-bool installSucceeded(const InstallState& state);
+// The silent install's exit code for what the installation came to (before
+// its record is written).
+int silentExitCode(InstallResult result);
 
 // Installs as Install with the switches' folder and desktop choice would,
 // with no window and no question; every message goes to the log. Leaves the
@@ -27,9 +28,10 @@ bool installSucceeded(const InstallState& state);
 int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, RecordPlatform& record,
                      InstallLog& log);
 
-// After the dialog: when the install succeeded, writes its record with what
-// `recorder` noted; a failure is told through `prompts`.
-void recordAfterDialog(const InstallState& state, const InstallRecorder& recorder, RecordPlatform& record,
-                       InstallLog& log, InstallPrompts& prompts);
+// After the dialog: when the files are in place, writes the record of the
+// installation in `state`'s folder with what `recorder` noted; a failure is
+// told through `prompts`.
+void recordAfterDialog(InstallResult result, const InstallState& state, const InstallRecorder& recorder,
+                       RecordPlatform& record, InstallLog& log, InstallPrompts& prompts);
 
 }  // namespace torvinst

@@ -1,23 +1,11 @@
 #include "switches.h"
 
-#include <cstring>
-
+#include "ascii_text.h"
 #include "install_state.h"
 
 namespace torvinst {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// `text` begins with `prefix`, letters compared without regard to case.
-bool startsWith(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (upper(text[i]) != upper(prefix[i])) return false;
-    return true;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -40,24 +28,24 @@ bool readId(const std::string& text, uint32_t& id) {
 // Takes one switch; false when it is not one of `set`'s or its value is unusable.
 bool takeSwitch(const std::string& token, SwitchSet set, Switches& switches) {
     const bool installer = set == SwitchSet::installer;
-    if (startsWith(token, "/D=")) {
+    if (startsWithText(token, "/D=")) {
         switches.folder = token.substr(3);
         switches.hasFolder = true;
         return usablePath(switches.folder);
     }
-    if (token.size() == 2 && startsWith(token, "/S")) {
+    if (token.size() == 2 && startsWithText(token, "/S")) {
         switches.silent = true;
         return true;
     }
-    if (installer && token.size() == 7 && startsWith(token, "/NOICON")) {
+    if (installer && token.size() == 7 && startsWithText(token, "/NOICON")) {
         switches.noIcon = true;
         return true;
     }
-    if (installer && startsWith(token, "/LOG=")) {
+    if (installer && startsWithText(token, "/LOG=")) {
         switches.logFile = token.substr(5);
         return usablePath(switches.logFile);
     }
-    if (!installer && startsWith(token, "/PARENT=")) return readId(token.substr(8), switches.parent);
+    if (!installer && startsWithText(token, "/PARENT=")) return readId(token.substr(8), switches.parent);
     return false;
 }
 
@@ -77,7 +65,7 @@ Switches parseSwitches(const char* commandLine, SwitchSet set) {
             const size_t end = close == std::string::npos ? line.size() : close;
             token = line.substr(pos + 1, end - pos - 1);
             pos = close == std::string::npos ? line.size() : close + 1;
-        } else if (startsWith(line.substr(pos), "/D=")) {
+        } else if (startsWithText(line.substr(pos), "/D=")) {
             // Unquoted /D= runs to the end of the line; blanks at the end are not part of it.
             size_t end = line.size();
             while (end > pos && isBlank(line[end - 1])) --end;

@@ -2,17 +2,6 @@
 
 namespace torvinst {
 
-namespace {
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerCase(a[i]) != lowerCase(b[i])) return false;
-    return true;
-}
-
 std::string withBackslash(const std::string& folder) {
     return (!folder.empty() && folder.back() == '\\') ? folder : folder + '\\';
 }
@@ -44,6 +33,16 @@ bool isInsideName(const std::string& name) {
         if (end == std::string::npos) return true;
         start = end + 1;
     }
+}
+
+std::string plainFinalPath(const std::string& finalPath) {
+    if (startsWithText(finalPath, "\\\\?\\UNC\\")) return "\\\\" + finalPath.substr(8);
+    if (startsWithText(finalPath, "\\\\?\\")) return finalPath.substr(4);
+    return finalPath;
+}
+
+bool sameFinalPath(const std::string& finalPath, const std::string& path) {
+    return sameText(withoutBackslash(plainFinalPath(finalPath)), withoutBackslash(path));
 }
 
 bool isFullPath(const std::string& path) {

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-namespace torvinst {
+#include "ascii_text.h"
 
-bool sameText(const std::string& a, const std::string& b);
+namespace torvinst {
 
 // `folder` with exactly one backslash at its end.
 std::string withBackslash(const std::string& folder);
@@ -25,5 +25,14 @@ bool isInsideName(const std::string& name);
 
 // A full path: "X:\" followed by an inside name.
 bool isFullPath(const std::string& path);
+
+// A path as the system gives it for an open file ("\\?\C:\x",
+// "\\?\UNC\server\share\x") in the form the installer writes ("C:\x",
+// "\\server\share\x").
+std::string plainFinalPath(const std::string& finalPath);
+
+// The system's final path of an open file or folder names `path`: letters
+// compared without regard to case, an ending backslash not counted.
+bool sameFinalPath(const std::string& finalPath, const std::string& path);
 
 }  // namespace torvinst

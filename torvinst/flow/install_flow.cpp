@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ascii_text.h"
 #include "install_folder.h"
 
 namespace torvinst {
@@ -54,15 +55,6 @@ bool joinText(char* out, size_t size, const char* a, const char* b, const char* 
     return true;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Value names are compared letter by letter without regard to case.
-bool sameName(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (lower(*a) != lower(*b)) return false;
-    return *a == *b;
-}
-
 // A folder value's data as a path: up to its first NUL, or all of it when it
 // has none and leaves room for one. Empty data name no folder.
 bool folderFromData(const char (&data)[kPathSize], uint32_t dataSize, char (&folder)[kPathSize]) {
@@ -93,7 +85,11 @@ void cancelInstall(InstallState& state) {
     state.skipReadmeOffer = true;
 }
 
-void InstallFlow::runInstall(ExtractionProgress* progress) {
+bool filesInPlace(InstallResult result) {
+    return result == InstallResult::installed || result == InstallResult::installedNoShortcuts;
+}
+
+InstallResult InstallFlow::runInstall(ExtractionProgress* progress) {
     state_.progressBytes = 0;
     // Before anything is written, the folder becomes absolute against the
     // folder the installer started in (still the current one): the shortcut
@@ -101,33 +97,26 @@ void InstallFlow::runInstall(ExtractionProgress* progress) {
     // that would not fit cannot hold a member either.
     char startFolder[kPathSize];
     if (!ports_.files.currentDirectory(startFolder, sizeof startFolder) ||
-        !makeFolderAbsolute(startFolder, state_.targetFolder)) {
-        ports_.prompts.show(kDecompressFailed);
-        state_.skipReadmeOffer = true;
-        return;
-    }
+        !makeFolderAbsolute(startFolder, state_.targetFolder))
+        return fail(InstallResult::folderUnusable, kDecompressFailed);
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
     state_.packageSize = extractor.writePackageToTemp(ports_.package);
-    if (state_.packageSize == 0) {
-        ports_.prompts.show(kTempFileFailed);
-        state_.skipReadmeOffer = true;
-        return;
-    }
+    if (state_.packageSize == 0) return fail(InstallResult::tempFileFailed, kTempFileFailed);
     std::memcpy(state_.tempFileName, kTempFileName, sizeof kTempFileName);
     const bool ok = extractor.extractAll(progress);
     ports_.files.deleteFile(kTempFileName);  // whatever the outcome
-    if (state_.cancelled) {
-        ports_.prompts.show(kSetupAborted);
-        state_.skipReadmeOffer = true;
-        return;
-    }
-    if (!ok) {
-        ports_.prompts.show(kDecompressFailed);
-        state_.skipReadmeOffer = true;
-        return;
-    }
+    if (state_.cancelled) return fail(InstallResult::cancelled, kSetupAborted);
+    if (!ok) return fail(InstallResult::unpackFailed, kDecompressFailed);
     // Only a warning: the program is installed, and the read-me question follows.
-    if (!createShortcuts()) ports_.prompts.show(kShortcutsFailed);
+    if (createShortcuts()) return InstallResult::installed;
+    ports_.prompts.show(kShortcutsFailed);
+    return InstallResult::installedNoShortcuts;
+}
+
+InstallResult InstallFlow::fail(InstallResult result, const InstallMessage& message) {
+    ports_.prompts.show(message);
+    state_.skipReadmeOffer = true;
+    return result;
 }
 
 bool InstallFlow::createShortcuts() {
@@ -145,10 +134,10 @@ bool InstallFlow::createShortcuts() {
         const ShellFolderKey::Read read = key.read(index, name, data, dataSize);
         if (read == ShellFolderKey::Read::end) break;
         if (read == ShellFolderKey::Read::skipped) continue;
-        if (!programsSeen && sameName(name, kProgramsValue)) {
+        if (!programsSeen && sameText(name, kProgramsValue)) {
             programsSeen = true;
             havePrograms = folderFromData(data, dataSize, programs);
-        } else if (!desktopSeen && sameName(name, kDesktopValue)) {
+        } else if (!desktopSeen && sameText(name, kDesktopValue)) {
             desktopSeen = true;
             haveDesktop = folderFromData(data, dataSize, desktop);
         }

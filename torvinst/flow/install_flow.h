@@ -31,6 +31,19 @@ extern const InstallMessage kDecompressFailed;  // extraction failed
 extern const InstallMessage kShortcutsFailed;   // no Start-menu folder: a warning only
 extern const InstallMessage kReadmeQuestion;    // the last question, after the dialog is gone
 
+// What an installation came to, as runInstall returns it.
+enum class InstallResult {
+    installed,             // the files are in place and the shortcuts made
+    installedNoShortcuts,  // the files are in place; the Start-menu folder is not known (a warning)
+    folderUnusable,        // the folder could not be made absolute: nothing was written
+    tempFileFailed,        // the package could not be written to the temporary file
+    cancelled,             // Cancel was seen during extraction, or before Install
+    unpackFailed,          // a member could not be read, decoded or written
+};
+
+// The files are in place: the installation reached its end.
+bool filesInPlace(InstallResult result);
+
 class InstallPrompts {
 public:
     virtual ~InstallPrompts() = default;
@@ -95,8 +108,8 @@ public:
     // Makes the install folder absolute against the current folder, writes
     // the package out, extracts it (`progress` is told after every member),
     // deletes the temporary file and makes the shortcuts, showing the message
-    // of the first failure.
-    void runInstall(ExtractionProgress* progress);
+    // of the first failure; returns what happened.
+    InstallResult runInstall(ExtractionProgress* progress);
 
     // Start-menu shortcuts to the program, the read-me and the template, and
     // the desktop shortcut when asked; false when the Start-menu folder is
@@ -107,6 +120,9 @@ public:
     long createShortcut(const char* target, const char* linkPath);
 
 private:
+    // Shows the failure's message; no read-me question follows.
+    InstallResult fail(InstallResult result, const InstallMessage& message);
+
     InstallState& state_;
     InstallPorts ports_;
 };

@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "ascii_text.h"
+
 namespace torvinst {
 
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool hasDrive(const char* path) { return lower(path[0]) >= 'a' && lower(path[0]) <= 'z' && path[1] == ':'; }
+bool hasDrive(const char* path) { return asciiUpper(path[0]) >= 'A' && asciiUpper(path[0]) <= 'Z' && path[1] == ':'; }
 
 // The length of `path`'s root without its last separator: 2 for "x:", the
 // server and share of "\\server\share", 0 for a path of neither form.
@@ -41,7 +41,7 @@ bool makeFolderAbsolute(const char* currentFolder, char (&folder)[kPathSize]) {
     } else if (isSeparator(folder[0])) {
         absolute = std::string(currentFolder, rootLength(currentFolder)) + folder;
     } else if (hasDrive(folder)) {
-        const bool sameDrive = hasDrive(currentFolder) && lower(currentFolder[0]) == lower(folder[0]);
+        const bool sameDrive = hasDrive(currentFolder) && asciiUpper(currentFolder[0]) == asciiUpper(folder[0]);
         absolute = below(sameDrive ? std::string(currentFolder) : std::string(folder, 2) + '\\', folder + 2);
     } else {
         absolute = below(currentFolder, folder);

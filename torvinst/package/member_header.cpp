@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ascii_text.h"
+
 namespace torvinst {
 
 namespace {
@@ -18,8 +20,6 @@ void writeLe32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Device names that the system opens instead of a file, in any folder.
 bool isDeviceName(const char* begin, const char* end) {
     // The base name is what precedes the first dot, trailing spaces ignored.
@@ -29,7 +29,7 @@ bool isDeviceName(const char* begin, const char* end) {
     const size_t n = static_cast<size_t>(stop - begin);
     char base[8] = {};
     if (n < 3 || n > 7) return false;
-    for (size_t i = 0; i < n; ++i) base[i] = upper(begin[i]);
+    for (size_t i = 0; i < n; ++i) base[i] = asciiUpper(begin[i]);
     static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* d : fixed)
         if (std::strcmp(base, d) == 0) return true;

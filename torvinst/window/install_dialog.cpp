@@ -103,7 +103,7 @@ void onInstall(HWND dialog, InstallDialogSetup& setup) {
     HWND pane = GetDlgItem(dialog, TV_IDC_PROGRESS);
     RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     PaneRepaint progress(pane, setup.observer);
-    InstallFlow(setup.state, setup.ports).runInstall(&progress);
+    setup.result = InstallFlow(setup.state, setup.ports).runInstall(&progress);
     DestroyWindow(dialog);
 }
 

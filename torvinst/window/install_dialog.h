@@ -16,6 +16,8 @@ struct InstallDialogSetup {
     // What the dialog starts with: the folder box's text and the desktop check box.
     const char* initialFolder = kDefaultInstallFolder;
     bool initialDesktop = true;
+    // What the installation came to; closed before Install, it was cancelled.
+    InstallResult result = InstallResult::cancelled;
 };
 
 // Creates the dialog, modeless and hidden, from `instance`'s resources:

@@ -69,7 +69,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
         runDialogLoop(dialog);
-        recordAfterDialog(installState, recorder, record, log, loggedPrompts);
+        recordAfterDialog(setup.result, installState, recorder, record, log, loggedPrompts);
         offerReadme(installState, loggedPrompts, starter);
     }
     if (length > 0 && length < sizeof startDirectory) SetCurrentDirectoryA(startDirectory);

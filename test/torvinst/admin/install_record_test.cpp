@@ -301,6 +301,27 @@ TEST_F(SilentInstallTest, FailuresGiveTheirExitCodesAndNoEntry) {
     EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "b")), kExitUnpack);
 }
 
+TEST(SilentInstall, EachInstallResultHasItsExitCode) {
+    const struct {
+        InstallResult result;
+        int exitCode;
+    } rows[] = {
+        {InstallResult::installed, kExitInstalled},
+        {InstallResult::installedNoShortcuts, kExitInstalled},  // a shortcut warning still gives 0
+        {InstallResult::tempFileFailed, kExitTempFile},
+        {InstallResult::folderUnusable, kExitUnpack},
+        {InstallResult::cancelled, kExitUnpack},
+        {InstallResult::unpackFailed, kExitUnpack},
+    };
+    for (const auto& row : rows) EXPECT_EQ(silentExitCode(row.result), row.exitCode) << static_cast<int>(row.result);
+}
+
+TEST_F(SilentInstallTest, AFolderTooLongToMakeAbsoluteGivesThree) {
+    EXPECT_EQ(install("/S /D=" + std::string(250, 'f')), kExitUnpack);
+    EXPECT_TRUE(record_.files.empty());
+    EXPECT_THAT(log_.lines, ElementsAre("message Error..! Can not decompress file! / The source file maybe damage."));
+}
+
 TEST_F(SilentInstallTest, WithoutAFolderSwitchTheDialogsDefaultIsTaken) {
     Switches none;
     EXPECT_STREQ(requestedFolder(none), kDefaultInstallFolder);

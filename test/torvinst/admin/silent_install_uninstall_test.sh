@@ -9,6 +9,14 @@ drive "$torvinst_win /S /SILENT"
 saw "exit 4"
 saw_no_window
 
+echo "--- /LOG= naming a host's link: no log through it, exit code 4, the file it leads to keeps its bytes"
+echo "keep me" >"$drive_c/victim.log"
+ln -s "$drive_c/victim.log" "$drive_c/linked.log"
+drive "$torvinst_win /S /LOG=C:\linked.log /D=C:\Lumi Test"
+saw "exit 4"
+[ "$(cat "$drive_c/victim.log")" = "keep me" ] || fail "the log went through the link"
+[ ! -e "$install_dir" ] || fail "installed despite the unusable log"
+
 echo "--- /S into a folder under a file: exit code 3, no entry"
 echo "not a folder" >"$drive_c/plain-file"
 drive "$torvinst_win /S /D=C:\plain-file\Lumi"
@@ -79,4 +87,20 @@ saw "exit 0"
 drive '"C:\Lumi Test\uninstall.exe" /S'
 saw "exit 0"
 wait_gone "$install_dir"
+
+echo "--- uninstall.lst a host's link: neither the install nor the uninstaller removes or writes through it"
+drive "$torvinst_win /S /NOICON /D=C:\Lumi Test"
+saw "exit 0"
+cp "$install_dir/uninstall.lst" "$drive_c/victim.lst"
+rm "$install_dir/uninstall.lst"
+ln -s "$drive_c/victim.lst" "$install_dir/uninstall.lst"
+cp "$drive_c/victim.lst" "$drive_c/victim.expected"
+drive "$torvinst_win /S /NOICON /D=C:\Lumi Test"
+saw "exit 3"
+check "the install wrote through the list's link" cmp -s "$drive_c/victim.lst" "$drive_c/victim.expected"
+drive '"C:\Lumi Test\uninstall.exe" /S'
+saw "exit 3"
+check "the uninstaller removed the file the list's link leads to" cmp -s "$drive_c/victim.lst" "$drive_c/victim.expected"
+check "the list's link went" test -L "$install_dir/uninstall.lst"
+[ ! -e "$install_dir/torvelle.exe" ] || fail "the members stayed"
 echo PASS

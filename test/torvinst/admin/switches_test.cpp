@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "ascii_text.h"
 
 using namespace torvinst;
 
@@ -64,6 +67,30 @@ TEST(Switches, UninstallerTakesSilentAndItsCopysSwitchesOnly) {
     for (const char* bad : {"/NOICON", "/LOG=x", "/PARENT=0", "/PARENT=x1", "/PARENT=4294967296", "/PARENT="})
         EXPECT_EQ(parseSwitches(bad, SwitchSet::uninstaller).bad, bad);
     EXPECT_EQ(parseSwitches("/PARENT=4294967295", SwitchSet::uninstaller).parent, 4294967295u);
+}
+
+
+// The one comparison of names that switches, registry value names and paths use.
+TEST(AsciiText, LettersMatchWithoutRegardToCaseAndNothingElseIsFolded) {
+    const struct {
+        std::string_view a;
+        std::string_view b;
+        bool same;
+    } cases[] = {
+        {"Programs", "PROGRAMS", true},
+        {"c:\\Lumi Test\\x.LNK", "C:\\lumi test\\X.lnk", true},
+        {"", "", true},
+        {"Desktop", "Desktops", false},
+        {"@", "`", false},  // 0x40 and 0x60 differ by the case bit but are not letters
+        {"[", "{", false},
+        {"\xC4", "\xE4", false},                 // a code page's letters are bytes like any other
+        {std::string_view("a\0b", 3), "a", false},  // sizes count, not the first NUL
+    };
+    for (const auto& c : cases) EXPECT_EQ(sameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_TRUE(startsWithText("/log=C:\\x", "/LOG="));
+    EXPECT_FALSE(startsWithText("/LO", "/LOG="));
+    EXPECT_EQ(asciiUpper('z'), 'Z');
+    EXPECT_EQ(asciiUpper('\xE4'), '\xE4');
 }
 
 }  // namespace

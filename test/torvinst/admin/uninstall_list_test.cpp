@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "text_paths.h"
+
 using namespace torvinst;
 using ::testing::ElementsAre;
 
@@ -94,6 +96,26 @@ TEST(UninstallList, InstallingAgainMergesIntoOneListWithoutDuplicates) {
     EXPECT_THAT(earlier.files, ElementsAre("torvelle.exe", "templates\\Transparent 3D\\main.bmp", "readme.txt"));
     EXPECT_EQ(earlier.links.size(), 2u);
     EXPECT_EQ(earlier.menuFolders.size(), 1u);
+}
+
+// The system names an opened file by its final path; the file operations
+// compare it with the path they meant.
+TEST(TextPaths, FinalPathsCompareWithThePathsTheInstallerWrites) {
+    const struct {
+        const char* finalPath;
+        const char* path;
+        bool same;
+    } cases[] = {
+        {"\\\\?\\C:\\Lumi Test\\uninstall.lst", "C:\\Lumi Test\\uninstall.lst", true},
+        {"\\\\?\\C:\\LUMI TEST\\", "c:\\lumi test", true},
+        {"\\\\?\\UNC\\server\\share\\Lumi", "\\\\server\\share\\Lumi", true},
+        {"C:\\Lumi Test", "C:\\Lumi Test\\", true},
+        {"\\\\?\\C:\\", "C:\\", true},
+        {"\\\\?\\C:\\victim.log", "C:\\linked.log", false},  // the name led elsewhere
+        {"\\\\?\\C:\\Lumi Test\\x", "C:\\Lumi Test", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sameFinalPath(c.finalPath, c.path), c.same) << c.finalPath << " / " << c.path;
+    EXPECT_EQ(plainFinalPath("\\\\?\\UNC\\srv\\s\\f"), "\\\\srv\\s\\f");
 }
 
 }  // namespace

@@ -171,13 +171,14 @@ protected:
     }
 
     // Install pressed with `folderText` in the edit box.
-    void install(const std::string& folderText, bool desktopTicked, ExtractionProgress* progress = nullptr) {
+    InstallResult install(const std::string& folderText, bool desktopTicked, ExtractionProgress* progress = nullptr) {
         takeInstallChoices(state_, folderText.c_str(), desktopTicked);
         MemoryPackageSource source(package_.empty() ? nullptr : package_.data(),
                                    static_cast<uint32_t>(package_.size()));
         InstallPorts ports{files_, source, decoder_, prompts_, shellFolders_, shortcuts_};
-        InstallFlow(state_, ports).runInstall(progress);
+        const InstallResult result = InstallFlow(state_, ports).runInstall(progress);
         fs::current_path(root_);  // the shortcut step may leave it in the Start-menu folder
+        return result;
     }
     std::string installFolder() const { return windowsPath(root_ / "inst") + "\\"; }
     std::string startMenu() const { return windowsPath(root_ / "Start Menu" / "Programs" / "Torvelle") + "\\"; }
@@ -205,14 +206,19 @@ TEST_F(InstallFlowTest, EveryOutcomeGivesItsMessageAndDecidesTheReadmeQuestion) 
         size_t filesInstalled;  // the first members of the package, in order
         size_t shortcuts;
         bool readmeAsked;
+        InstallResult result;
     } rows[] = {
         {"package cannot be written to the temporary file", Package::missing, false, Shell::complete,
-         {kTempFileBox}, 0, 0, false},
-        {"cancelled when extraction ends", Package::whole, true, Shell::complete, {kAbortBox}, 1, 0, false},
-        {"extraction failed", Package::damagedSecond, false, Shell::complete, {kDecompressBox}, 1, 0, false},
-        {"no Shell Folders key", Package::whole, false, Shell::keyMissing, {kShortcutBox}, 4, 0, true},
-        {"no Programs value", Package::whole, false, Shell::noPrograms, {kShortcutBox}, 4, 0, true},
-        {"everything in place", Package::whole, false, Shell::complete, {}, 4, 4, true},
+         {kTempFileBox}, 0, 0, false, InstallResult::tempFileFailed},
+        {"cancelled when extraction ends", Package::whole, true, Shell::complete, {kAbortBox}, 1, 0, false,
+         InstallResult::cancelled},
+        {"extraction failed", Package::damagedSecond, false, Shell::complete, {kDecompressBox}, 1, 0, false,
+         InstallResult::unpackFailed},
+        {"no Shell Folders key", Package::whole, false, Shell::keyMissing, {kShortcutBox}, 4, 0, true,
+         InstallResult::installedNoShortcuts},
+        {"no Programs value", Package::whole, false, Shell::noPrograms, {kShortcutBox}, 4, 0, true,
+         InstallResult::installedNoShortcuts},
+        {"everything in place", Package::whole, false, Shell::complete, {}, 4, 4, true, InstallResult::installed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -233,7 +239,8 @@ TEST_F(InstallFlowTest, EveryOutcomeGivesItsMessageAndDecidesTheReadmeQuestion) 
         std::swap(values, shellFolders_.values);
         CancelAfterFirst cancel;
 
-        install(windowsPath(root_ / "inst"), true, row.cancelAfterFirst ? &cancel : nullptr);
+        EXPECT_EQ(install(windowsPath(root_ / "inst"), true, row.cancelAfterFirst ? &cancel : nullptr), row.result);
+        EXPECT_EQ(filesInPlace(row.result), row.readmeAsked);
         std::swap(values, shellFolders_.values);
 
         EXPECT_THAT(prompts_.shown, ElementsAreArray(row.boxes));
@@ -345,7 +352,7 @@ TEST_F(InstallFlowTest, ARelativeFolderIsTheStartFoldersAlsoForTheShortcutsAndTh
 }
 
 TEST_F(InstallFlowTest, AFolderThatCannotBeMadeAbsoluteStopsBeforeAnythingIsWritten) {
-    install(std::string(250, 'f'), false);
+    EXPECT_EQ(install(std::string(250, 'f'), false), InstallResult::folderUnusable);
     EXPECT_THAT(prompts_.shown, ElementsAre(kDecompressBox));
     EXPECT_TRUE(state_.skipReadmeOffer);
     EXPECT_FALSE(fs::exists(root_ / kTempFileName));

@@ -1,7 +1,8 @@
 // The CPU idle probe: a background thread at the lowest priority that times
 // a fixed block of integer divisions again and again. Its mean sample time
-// grows with the processor time that other work takes, which is how the disk
-// test measures what its transfers cost the processor.
+// grows with the processor time that other work takes. The disk test runs it
+// during its quiet pause and its passes; the CPU usage it reports comes from
+// the transfers' own thread times instead (disk_throughput.h).
 #pragma once
 #include <atomic>
 #include <cstdint>

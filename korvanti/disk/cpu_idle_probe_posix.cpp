@@ -5,7 +5,6 @@
 #include <sched.h>
 
 #include "cpu_idle_probe.h"
-#include "processor_pin.h"
 
 namespace korvanti {
 
@@ -15,7 +14,6 @@ pthread_t probeThread;
 bool probeThreadStarted = false;
 
 void* ProbeThreadMain(void*) {
-    PinProbeThread();
     sched_param param{};
     param.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "cpu_idle_probe.h"
-#include "processor_pin.h"
 
 namespace korvanti {
 
@@ -13,7 +12,6 @@ namespace {
 HANDLE probeThread = nullptr;
 
 DWORD WINAPI ProbeThreadMain(LPVOID) {
-    PinProbeThread();
     CpuIdleProbe();
     return 0;
 }

@@ -15,7 +15,6 @@ std::map<char, std::string> driveFolders;
 
 void SystemDiskPlatform::StartProbe() { StartCpuIdleProbe(); }
 void SystemDiskPlatform::StopProbe() { StopCpuIdleProbe(); }
-double SystemDiskPlatform::ProbeAverageMs() { return probeAverageMs.load(); }
 
 void SystemDiskPlatform::Fail(const std::string& reason) { lastError_ = path_ + ": " + reason; }
 

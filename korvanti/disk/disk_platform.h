@@ -23,7 +23,7 @@ public:
     void Sleep(int32_t ms) override;
     void StartProbe() override;
     void StopProbe() override;
-    double ProbeAverageMs() override;
+    double ThreadCpuMs() override;
     void* ObtainBuffer() override;
     void ReleaseBuffer(void* buffer) override;
     bool CreateTestFile(const char* name) override;

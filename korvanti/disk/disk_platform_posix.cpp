@@ -1,6 +1,7 @@
 // The disk test's system platform on Linux: O_DIRECT files, so that the page
 // cache serves no transfer, and a page-aligned transfer buffer.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,15 @@ void SystemDiskPlatform::Sleep(int32_t ms) {
     timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+double SystemDiskPlatform::ThreadCpuMs() {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) {
+        return 0.0;
+    }
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 void* SystemDiskPlatform::ObtainBuffer() {

@@ -33,6 +33,22 @@ SystemDiskPlatform::~SystemDiskPlatform() { CloseTestFile(); }
 
 void SystemDiskPlatform::Sleep(int32_t ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
+double SystemDiskPlatform::ThreadCpuMs() {
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
+        return 0.0;
+    }
+    // Both in units of 100 ns.
+    const auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
+               10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
 void* SystemDiskPlatform::ObtainBuffer() {
     void* buffer = VirtualAlloc(nullptr, disk::kBlockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (buffer == nullptr) {

@@ -5,7 +5,6 @@
 
 #include "disk_platform.h"
 #include "milli_clock.h"
-#include "processor_pin.h"
 
 namespace korvanti {
 
@@ -119,27 +118,30 @@ const disk::Failure* RunPass(DiskTestPlatform& platform, const char* name, void*
 
 }  // namespace
 
+int32_t DiskCpuUsage(double threadCpuMs, int32_t wallMs) {
+    if (wallMs <= 0 || !(threadCpuMs > 0.0)) {
+        return 0;
+    }
+    const double percent = 100.0 * threadCpuMs / wallMs;
+    return percent >= 100.0 ? 100 : trunc32(percent);
+}
+
 int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, DiskResults& results,
                         DiskError& error) {
     if (passes < 1) {
         passes = 1;
     }
-    // The probe and the transfers on one processor, so that the transfers
-    // slow the probe (and the baseline is taken there too).
-    const ProcessorPin pin;
     TransferBuffer buffer(platform);
     PassTimes write;
     PassTimes read;
 
     platform.Sleep(disk::kSettleMs);
-    // The quiet baseline: the probe's mean sample time while this thread sleeps.
-    double baseline = 0.0;
+    // The quiet pause with the probe, as the window shows it.
     {
         RunningProbe quiet(platform);
         platform.Sleep(disk::kBaselineMs);
         quiet.Stop();
         platform.Sleep(disk::kProbeStopMs);
-        baseline = platform.ProbeAverageMs();
     }
 
     char name[256];
@@ -147,6 +149,11 @@ int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, 
 
     results.cpuUsage = 0;
     RunningProbe busy(platform);
+    // The CPU usage is this thread's own processor time over the wall time
+    // of the passes: what the transfers cost, whatever else the machine runs
+    // and on however many processors.
+    const MilliClock wallStart = ReadMilliClock();
+    const double cpuStart = platform.ThreadCpuMs();
     for (int32_t pass = 0; pass < passes; ++pass) {
         if (const disk::Failure* failure = RunPass(platform, name, buffer.data(), write, read)) {
             error.failure = failure;
@@ -155,12 +162,12 @@ int RunDiskThroughputOn(DiskTestPlatform& platform, char drive, int32_t passes, 
             return -1;
         }
     }
+    const double cpuMs = platform.ThreadCpuMs() - cpuStart;
+    const int32_t wallMs = ElapsedMs(wallStart, ReadMilliClock());
     busy.Stop();
     platform.Sleep(disk::kProbeStopMs);
 
-    // An average of 0 (no sample finished during the passes) makes the
-    // quotient infinite or not a number, and trunc32 gives 0 for both.
-    results.cpuUsage = trunc32(100.0 - (baseline / platform.ProbeAverageMs()) * 100.0);
+    results.cpuUsage = DiskCpuUsage(cpuMs, wallMs);
     results.readMax = read.Best();
     results.readAverage = read.Average(passes);
     results.readMin = read.Worst();

@@ -1,8 +1,8 @@
 // Disk throughput: writes and reads back a 5,120 kB test file on one drive,
 // without the system's file cache, pass after pass, and reports the best,
-// average and worst rate of each direction in kB/sec, with the share of
-// processor time the transfers took (measured by the CPU idle probe). The
-// test behind the items "Drive C" to "Drive Z".
+// average and worst rate of each direction in kB/sec, with the processor time
+// the transfers took over the passes' wall time. The test behind the items
+// "Drive C" to "Drive Z".
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ struct DiskResults {
     int32_t writeMax;
     int32_t writeAverage;
     int32_t writeMin;
-    int32_t cpuUsage;      // percent; negative when the probe ran faster than at rest
+    int32_t cpuUsage;      // percent of one processor, 0 to 100
 };
 
 namespace disk {
@@ -47,9 +47,14 @@ public:
 
     virtual void Sleep(int32_t ms) = 0;
 
+    // The CPU idle probe runs during the quiet pause and during the passes,
+    // as the window has always shown them; its samples make no figure.
     virtual void StartProbe() = 0;
     virtual void StopProbe() = 0;
-    virtual double ProbeAverageMs() = 0;
+    // The processor time the calling thread has used so far, user and
+    // system time together, in ms (getrusage(RUSAGE_THREAD),
+    // GetThreadTimes). Only differences between two readings count.
+    virtual double ThreadCpuMs() = 0;
 
     // kBlockBytes aligned as unbuffered transfers need. Throws std::bad_alloc
     // when the memory cannot be had.
@@ -79,6 +84,13 @@ struct DiskError {
     const disk::Failure* failure = nullptr;
     std::string reason;
 };
+
+// The CPU usage of passes that lasted `wallMs` on the clock while the thread
+// doing them used `threadCpuMs` of processor time: percent of one processor,
+// truncated, and held to 0..100 (the thread's times are counted in ticks of
+// the system, which can put a few ms more in a short run than its wall time;
+// a clock set back gives 0).
+int32_t DiskCpuUsage(double threadCpuMs, int32_t wallMs);
 
 // Runs the test for `drive` ('C'..'Z') with `passes` passes (at least one)
 // on the program's platform. Returns 0 with all seven results set, or -1

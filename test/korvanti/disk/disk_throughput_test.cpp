@@ -1,10 +1,11 @@
-// The Disk throughput test on a fake drive, probe and clock: the order of its
+// The Disk throughput test on a fake drive, probe, thread times and clock: the order of its
 // steps, its rates and CPU usage, and its failures.
 #include "disk_throughput.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,9 +34,9 @@ TEST(DiskThroughput, APassTimesOnlyItsTransfersBetweenTheProbesAndPauses) {
     ASSERT_EQ(RunDiskThroughput('D', 1, results, error), 0);
     EXPECT_THAT(drive.log,
                 ElementsAre("buffer", "sleep 3000", "probe start", "sleep 6000", "probe stop", "sleep 2000",
-                            "probe average", "probe start", "create D:DiskTest.Dat", "stamp", "write 32768 x160",
-                            "stamp", "rewind", "stamp", "read 32768 x160", "stamp", "close",
-                            "delete D:DiskTest.Dat", "probe stop", "sleep 2000", "probe average",
+                            "probe start", "stamp", "thread times", "create D:DiskTest.Dat", "stamp",
+                            "write 32768 x160", "stamp", "rewind", "stamp", "read 32768 x160", "stamp", "close",
+                            "delete D:DiskTest.Dat", "thread times", "stamp", "probe stop", "sleep 2000",
                             "buffer release"));
     EXPECT_FALSE(drive.fileExists);
     EXPECT_EQ(drive.buffersHeld, 0);
@@ -48,39 +49,57 @@ struct Example {
     int32_t passes;
     std::vector<int32_t> writeMs;
     std::vector<int32_t> readMs;
-    double baseline;
-    double duringPasses;
+    double cpuShare;
     DiskResults expected;
 };
 
 TEST(DiskThroughput, RatesAndCpuUsageOfTheWorkedExamples) {
     const Example examples[] = {
-        {"1000 ms writes, 500 ms reads", 10, {1000}, {500}, 20.0, 25.0, {10240, 10240, 10240, 5120, 5120, 5120, 20}},
-        {"one write pass of 2000 ms among ten", 10, {1000, 1000, 1000, 2000, 1000}, {500}, 20.0, 25.0,
-         {10240, 10240, 10240, 5120, 4654, 2560, 20}},
-        {"three passes", 3, {1000, 2000, 1000}, {500, 400, 600}, 20.0, 25.0,
-         {12800, 10240, 8533, 5120, 3840, 2560, 20}},
-        {"probe faster during the passes", 3, {1000}, {500}, 20.0, 19.0, {10240, 10240, 10240, 5120, 5120, 5120, -5}},
-        {"no probe sample during the passes", 1, {1000}, {500}, 20.0, 0.0, {10240, 10240, 10240, 5120, 5120, 5120, 0}},
-        {"no probe sample at all", 1, {1000}, {500}, 0.0, 0.0, {10240, 10240, 10240, 5120, 5120, 5120, 0}},
-        {"long tests", 20, {250}, {125}, 10.0, 40.0, {40960, 40960, 40960, 20480, 20480, 20480, 75}},
+        {"1000 ms writes, 500 ms reads", 10, {1000}, {500}, 0.25, {10240, 10240, 10240, 5120, 5120, 5120, 25}},
+        {"one write pass of 2000 ms among ten", 10, {1000, 1000, 1000, 2000, 1000}, {500}, 0.25,
+         {10240, 10240, 10240, 5120, 4654, 2560, 25}},
+        {"three passes", 3, {1000, 2000, 1000}, {500, 400, 600}, 0.75, {12800, 10240, 8533, 5120, 3840, 2560, 75}},
+        {"transfers that took no processor time", 1, {1000}, {500}, 0.0, {10240, 10240, 10240, 5120, 5120, 5120, 0}},
+        {"transfers that kept the thread busy", 20, {250}, {125}, 1.0,
+         {40960, 40960, 40960, 20480, 20480, 20480, 100}},
+        // The thread's times come in the system's ticks: a little more than
+        // the wall time is still one processor, never more.
+        {"more processor time than wall time", 1, {1000}, {500}, 1.5, {10240, 10240, 10240, 5120, 5120, 5120, 100}},
         // Passes faster than the clock's resolution, or timed across a clock
         // set back, count as 1 ms: a lower bound, never a division by zero.
-        {"0 ms passes", 2, {0}, {0, 5}, 20.0, 25.0, {5120000, 1706666, 1024000, 5120000, 5120000, 5120000, 20}},
-        {"a clock set back", 2, {1000, -400}, {500}, 20.0, 25.0, {10240, 10240, 10240, 5120000, 10229, 5120, 20}},
+        {"0 ms passes", 2, {0}, {0, 5}, 0.25, {5120000, 1706666, 1024000, 5120000, 5120000, 5120000, 25}},
+        {"a clock set back", 2, {1000, -400}, {500}, 0.25, {10240, 10240, 10240, 5120000, 10229, 5120, 25}},
+        {"a clock set back by more than the passes", 1, {-5000}, {500}, 0.25,
+         {10240, 10240, 10240, 5120000, 5120000, 5120000, 0}},
     };
     for (const Example& example : examples) {
         SCOPED_TRACE(example.name);
         FakeDiskPlatform drive;
         drive.writeMs = example.writeMs;
         drive.readMs = example.readMs;
-        drive.baselineAverage = example.baseline;
-        drive.passesAverage = example.duringPasses;
+        drive.cpuShare = example.cpuShare;
         DiskResults results = kUntouched;
         DiskError error;
         ASSERT_EQ(RunDiskThroughput('C', example.passes, results, error), 0);
         EXPECT_EQ(Seven(results), Seven(example.expected));
-        EXPECT_EQ(drive.log.size(), 12u + 10u * static_cast<size_t>(example.passes));  // every pass ran
+        EXPECT_EQ(drive.log.size(), 14u + 10u * static_cast<size_t>(example.passes));  // every pass ran
+    }
+}
+
+// The figure from the two readings: percent of one processor, truncated,
+// never below 0 or above 100, and 0 where no time could be measured.
+TEST(DiskThroughput, CpuUsageIsTheThreadsTimeOverTheWallTimeHeldToOneProcessor) {
+    const struct {
+        double cpuMs;
+        int32_t wallMs;
+        int32_t percent;
+    } cases[] = {
+        {0.0, 1000, 0},      {250.0, 1000, 25},   {999.9, 1000, 99}, {1000.0, 1000, 100},
+        {1016.0, 1000, 100}, {50000.0, 10, 100},  {-3.0, 1000, 0},   {500.0, 0, 0},
+        {500.0, -1500, 0},   {0.5, 2147483647, 0}, {std::nan(""), 1000, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DiskCpuUsage(c.cpuMs, c.wallMs), c.percent) << c.cpuMs << " ms of " << c.wallMs;
     }
 }
 

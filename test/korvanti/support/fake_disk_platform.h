@@ -1,4 +1,4 @@
-// A drive, probe and clock for the disk test that take the times a test
+// A drive, probe, thread times and clock for the disk test that take the times a test
 // gives them: every call is logged in order, the clock stands still except
 // where the fake device or a pause moves it, and no real file is touched.
 #pragma once
@@ -32,8 +32,9 @@ public:
     // given stands for all later passes.
     std::vector<int32_t> writeMs{1000};
     std::vector<int32_t> readMs{500};
-    double baselineAverage = 20.0;    // the first probe's mean sample time
-    double passesAverage = 25.0;      // the second probe's
+    // The processor time the thread has used: this share of the clock's
+    // time so far (0.25: a quarter of every ms).
+    double cpuShare = 0.25;
     // Failures, by pass number from 1 (0: never): the open fails, or the
     // last transfer of a phase moves the given number of bytes.
     int openFailsAtPass = 0;
@@ -58,16 +59,14 @@ public:
     void StartProbe() override {
         Log("probe start");
         ++probesRunning;
-        ++probesStarted_;
     }
     void StopProbe() override {
         Log("probe stop");
         --probesRunning;
     }
-    double ProbeAverageMs() override {
-        Log("probe average");
-        // Every call of the test runs a baseline probe, then one beside its passes.
-        return probesStarted_ % 2 == 1 ? baselineAverage : passesAverage;
+    double ThreadCpuMs() override {
+        Log("thread times");
+        return static_cast<double>(nowMs) * cpuShare;
     }
     void* ObtainBuffer() override {
         Log("buffer");
@@ -171,7 +170,6 @@ private:
     static inline char block_[disk::kBlockBytes] = {};
     int pass_ = 0;
     int blockIndex_ = 0;
-    int probesStarted_ = 0;
     DiskTestPlatform* previousPlatform_ = nullptr;
     MilliClockSource previousClock_ = nullptr;
 };

@@ -22,12 +22,16 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         const CliOption& option = *FindCliOption(argv[i]);
         ApplyOption(option, context, option.takesValue ? argv[++i] : nullptr);
     }
-    if (context.reportToOut) {
+    if (context.reportToOut && context.fleet.used) {
+        PrintFleetReport(context, out);
+        PrintSpread(out, context.measure);
+        PrintCopiesSection(out, context.measure);
+    } else if (context.reportToOut) {
         PrintReport(out, reportText);
         PrintSpread(out, context.measure);
         PrintCopiesSection(out, context.measure);
     }
-    return view.shown() ? 1 : 0;
+    return view.shown() || !context.fleet.skipped.empty() ? 1 : 0;
 }
 
 }  // namespace korvanti

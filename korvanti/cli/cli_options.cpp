@@ -132,10 +132,13 @@ void TickDrive(const char* value) {
 // Runs the ticked tests: korvanti-cli measures them as the settings so far
 // say, then the run stores their scores and runs the drives.
 void Run(CliContext& context) {
+    const std::time_t startedAt = std::time(nullptr);
     CopiesRunner copies(ThisProgramPath());
     const std::vector<uint32_t> scores =
         context.measure.MeasureRun(context.settings, ScheduledTests(testSelection), &context.progress, &copies);
     copies.Stop();
+    context.fleet.ranAt = startedAt;
+    context.fleet.thisFile.clear();
     StoreMeasuredRun(testSelection, scores, resultTable, reportText, context.view);
     context.progress.Clear();
     if (!copies.error().empty()) {
@@ -194,7 +197,7 @@ void WriteDocument(CliContext& context, const char* target, const std::string& b
 }
 
 void WriteJson(CliContext& context, const char* target) {
-    WriteDocument(context, target, ResultsJson(resultTable, descriptionStore, context.measure));
+    WriteDocument(context, target, ResultsJson(resultTable, descriptionStore, context.measure, FleetJsonExtras(context)));
 }
 
 // The comparison as it stands now as an HTML page, dated now.
@@ -249,12 +252,14 @@ const CliOption kCommands[] = {
     {"--load", true,
      [](CliContext& context, const char* value) {
          context.view.Choose(value);
+         context.fleet.thisFile = value;
          OpenResultsCommand(TheProgramData(), Side::kThisComputer, context.view);
      },
      "Load...: this computer's scores and description from a result file"},
     {"--compare", true,
      [](CliContext& context, const char* value) {
          context.view.Choose(value);
+         context.fleet.otherFile = value;
          OpenResultsCommand(TheProgramData(), Side::kOtherComputer, context.view);
      },
      "Compare...: the other computer's scores and description from a file"},
@@ -282,6 +287,19 @@ const CliOption kCommands[] = {
     {"--html", true, [](CliContext& context, const char* value) { WriteHtml(context, value); },
      "the comparison as it stands now as one HTML page with charts, to\n"
      "FILE or to stdout for - (the report is then not printed)",
+     "FILE", CheckFileName},
+    {"--add", true, [](CliContext& context, const char* value) { AddFleetPath(context, value); },
+     "add a machine to the set from a result file or korvanti-cli's JSON,\n"
+     "or every .kvr and .json of a folder; with --add the report, --json,\n"
+     "--csv and --html show the set: this computer, the compared one and\n"
+     "each added machine, with an index against the baseline",
+     "FILE|DIR", CheckFileName},
+    {"--baseline", true, [](CliContext& context, const char* value) { SetFleetBaseline(context, value); },
+     "the set's baseline (index 100): a machine's label or its number\n"
+     "in the set from 1 (default: the first)",
+     "LABEL|N", CheckBaseline},
+    {"--csv", true, [](CliContext& context, const char* value) { WriteFleetCsv(context, value); },
+     "the set as CSV, one row per machine, to FILE or to stdout for -",
      "FILE", CheckFileName},
     {"--show-description", false,
      [](CliContext& context, const char*) { ShowDescriptionCommand(TheProgramData(), context.view); },

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console_view.h"
+#include "fleet_commands.h"
 #include "repeated_measure.h"
 #include "test_catalogue.h"
 
@@ -21,6 +22,7 @@ struct CliContext {
     MeasureSettings settings;  // for the runs that follow
     RepeatedMeasure measure;
     bool reportToOut = true;  // false once help or JSON went to stdout
+    FleetState fleet;         // the machine set of --add
 };
 
 struct CliOption {

@@ -145,12 +145,26 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
 
 }  // namespace
 
-std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure) {
+std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure,
+                        const ResultsJsonExtras& extras) {
     JsonWriter json;
     json.BeginObject();
+    json.Key("schema");
+    json.Number(int32_t{1});
     WriteSide(json, "thisComputer", table.thisComputer, store.thisMachine);
     WriteSide(json, "otherComputer", table.otherComputer, store.otherMachine);
     WriteRun(json, measure);
+    json.Key("runTime");
+    if (extras.runTime.empty()) {
+        json.Null();
+    } else {
+        json.String(extras.runTime);
+    }
+    json.Key("processors");
+    json.Number(static_cast<int32_t>(extras.processors));
+    if (extras.more) {
+        extras.more(json);
+    }
     json.EndObject();
     return json.Text();
 }

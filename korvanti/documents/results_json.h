@@ -2,9 +2,11 @@
 // keeps them, both machine descriptions, and how the last run measured each
 // test.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "description_store.h"
+#include "json_writer.h"
 #include "repeated_measure.h"
 #include "result_table.h"
 
@@ -13,6 +15,17 @@ namespace korvanti {
 // The document, ending with a line break. Texts are the table's and the
 // descriptions' bytes; each byte is the character of the same number
 // (AppendJsonString), so they read back exactly.
-std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure);
+// What the document tells besides the table and the run: when the run began
+// ("runTime", UTC ISO 8601, null when "" ), the processors of the computer
+// writing it, and members after those (the machine set's).
+struct ResultsJsonExtras {
+    std::string runTime;
+    int processors = 0;
+    std::function<void(JsonWriter&)> more;
+};
+
+// The document, schema 1 ("schema" first; readers refuse another).
+std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure,
+                        const ResultsJsonExtras& extras = {});
 
 }  // namespace korvanti

@@ -1,0 +1,43 @@
+// The machine set as documents: the text report (one line per machine in
+// order of index), the CSV (RFC 4180, one row per machine) and the JSON's
+// "machines" and "skippedFiles" members.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "json_writer.h"
+#include "machine_set.h"
+
+namespace korvanti {
+
+// The set with its baseline, each machine's index against it and the order
+// of the indexes.
+struct Fleet {
+    const std::vector<Machine>* machines = nullptr;
+    const std::vector<SkippedFile>* skipped = nullptr;
+    int baseline = 0;                  // a position in *machines (0 when empty)
+    std::vector<MachineIndex> indexes;  // by position in *machines
+    std::vector<size_t> order;          // highest index first
+};
+Fleet MakeFleet(const std::vector<Machine>& machines, const std::vector<SkippedFile>& skipped, int baseline);
+
+// The drive letters any machine has results of, in order.
+std::string FleetDriveLetters(const Fleet& fleet);
+
+// The report: a header, a line per machine (at most 132 columns), the
+// baseline's mark explained, and the skipped files.
+std::string FleetReport(const Fleet& fleet);
+
+// The CSV: a header row, one row per machine in set order (label, file, the
+// seven scores, each drive's seven results, index, the tests it rests on),
+// then a row per skipped file with its reason in the last column. Fields
+// holding a comma, a quote or a line break are quoted; lines end with CR LF.
+std::string FleetCsv(const Fleet& fleet);
+
+// "machines" and "skippedFiles" as members of the object being written.
+void WriteFleetJson(JsonWriter& json, const Fleet& fleet);
+
+// A short name of a test for column heads ("Queens"), by its code.
+const char* ShortTestName(char code);
+
+}  // namespace korvanti

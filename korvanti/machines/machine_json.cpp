@@ -1,0 +1,240 @@
+#include "machine_json.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "fixed_text.h"
+#include "test_catalogue.h"
+
+namespace korvanti {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// What is wrong with the document; caught once, at the top.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const Json& Member(const Json& object, const char* name, const char* where) {
+    const auto found = object.find(name);
+    if (found == object.end()) {
+        throw Refused(std::string("has no \"") + name + "\" in " + where);
+    }
+    return *found;
+}
+
+const Json& ObjectMember(const Json& object, const char* name, const char* where) {
+    const Json& value = Member(object, name, where);
+    if (!value.is_object()) {
+        throw Refused(std::string("\"") + name + "\" in " + where + " is not an object");
+    }
+    return value;
+}
+
+const Json& ArrayMember(const Json& object, const char* name, const char* where) {
+    const Json& value = Member(object, name, where);
+    if (!value.is_array()) {
+        throw Refused(std::string("\"") + name + "\" in " + where + " is not an array");
+    }
+    return value;
+}
+
+// The writer's strings are bytes: each character is the byte of the same
+// number. nlohmann/json gives them as UTF-8; back to bytes here.
+std::string Bytes(const Json& value, const char* what) {
+    if (!value.is_string()) {
+        throw Refused(std::string(what) + " is not a string");
+    }
+    const std::string& text = value.get_ref<const std::string&>();
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            bytes += static_cast<char>(lead);
+        } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+            bytes += static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        } else {
+            throw Refused(std::string(what) + " has a character above U+00FF");
+        }
+    }
+    return bytes;
+}
+
+// A text into a fixed field of `size` bytes with its NUL.
+void Store(char* field, size_t size, const std::string& bytes, const char* what) {
+    if (bytes.size() >= size || bytes.find('\0') != std::string::npos) {
+        throw Refused(std::string(what) + " is too long for its field or holds a NUL");
+    }
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.data(), bytes.size());
+}
+
+uint64_t Unsigned(const Json& value, uint64_t max, const char* what) {
+    if (!value.is_number_unsigned() || value.get<uint64_t>() > max) {
+        throw Refused(std::string(what) + " is not a whole number from 0 to " + std::to_string(max));
+    }
+    return value.get<uint64_t>();
+}
+
+void ReadCells(const Json& cells, Machine& machine) {
+    if (cells.size() > static_cast<size_t>(kCellCount)) {
+        throw Refused("thisComputer has more than 100 cells");
+    }
+    size_t index = 0;
+    for (const Json& cell : cells) {
+        if (!cell.is_object()) {
+            throw Refused("a cell is not an object");
+        }
+        const std::string code = Bytes(Member(cell, "code", "a cell"), "a cell's code");
+        if (code.size() != 1 || code[0] == '\0') {
+            throw Refused("a cell's code is not one character");
+        }
+        ResultCell& target = machine.cells[index++];
+        std::memset(&target, 0, sizeof target);
+        target.code[0] = code[0];
+        Store(target.value, sizeof target.value, Bytes(Member(cell, "value", "a cell"), "a cell's value"),
+              "a cell's value");
+    }
+}
+
+void ReadDescription(const Json& description, MachineDescription& machine) {
+    for (int i = 0; i < kGeneralTextCount; ++i) {
+        const auto found = description.find(kGeneralTexts[i].name);
+        if (found != description.end()) {
+            Store(machine.texts[i], kTextSize, Bytes(*found, kGeneralTexts[i].name), kGeneralTexts[i].name);
+        }
+    }
+    const auto drives = description.find("drives");
+    if (drives == description.end()) {
+        return;
+    }
+    if (!drives->is_array()) {
+        throw Refused("\"drives\" is not an array");
+    }
+    for (const Json& drive : *drives) {
+        if (!drive.is_object()) {
+            throw Refused("a drive is not an object");
+        }
+        const std::string letter = Bytes(Member(drive, "letter", "a drive"), "a drive's letter");
+        const int index = letter.size() == 1 ? DriveIndex(letter[0]) : -1;
+        if (index < 0) {
+            throw Refused("a drive's letter is not one of C to Z");
+        }
+        DriveEntry& entry = machine.drives[index];
+        Store(entry.letter, kTextSize, letter, "a drive's letter");
+        for (const DriveTextInfo& text : kDriveTexts) {
+            const auto found = drive.find(text.name);
+            if (found != drive.end()) {
+                Store(entry.*(text.field), kTextSize, Bytes(*found, text.name), text.name);
+            }
+        }
+    }
+}
+
+void ReadRun(const Json& run, Machine& machine) {
+    if (run.is_null()) {
+        return;
+    }
+    if (!run.is_object()) {
+        throw Refused("\"run\" is neither an object nor null");
+    }
+    for (const Json& test : ArrayMember(run, "tests", "run")) {
+        if (!test.is_object()) {
+            throw Refused("a test of the run is not an object");
+        }
+        const std::string code = Bytes(Member(test, "code", "a test of the run"), "a test's code");
+        if (code.size() != 1 || FindTestByCode(code[0]) == nullptr) {
+            throw Refused("a test of the run has an unknown code");
+        }
+        MachineTestRun entry;
+        entry.code = code[0];
+        entry.min = static_cast<uint32_t>(Unsigned(Member(test, "min", "a test of the run"), UINT32_MAX, "min"));
+        entry.max = static_cast<uint32_t>(Unsigned(Member(test, "max", "a test of the run"), UINT32_MAX, "max"));
+        const Json& scores = ArrayMember(test, "scores", "a test of the run");
+        entry.count = static_cast<int>(std::min<size_t>(scores.size(), 1000000));
+        const auto copies = test.find("copies");
+        if (copies != test.end()) {
+            entry.copies = static_cast<int>(Unsigned(*copies, 1024, "copies"));
+            const auto copiesMedian = test.find("copiesMedian");
+            if (entry.copies > 1 && copiesMedian != test.end()) {
+                entry.copiesScore = Unsigned(*copiesMedian, UINT64_MAX, "copiesMedian");
+            }
+        }
+        machine.runs.push_back(entry);
+    }
+}
+
+void ReadDocument(const Json& document, Machine& machine) {
+    if (!document.is_object()) {
+        throw Refused("is not a JSON object");
+    }
+    const auto schema = document.find("schema");
+    if (schema == document.end()) {
+        throw Refused("has no \"schema\" (written by a korvanti-cli before schema 1)");
+    }
+    if (!schema->is_number_integer() || schema->get<int64_t>() != kResultsJsonSchema) {
+        throw Refused("has schema " + schema->dump() + ", this korvanti-cli reads schema 1");
+    }
+    const Json& side = ObjectMember(document, "thisComputer", "the document");
+    ReadCells(ArrayMember(side, "cells", "thisComputer"), machine);
+    ReadDescription(ObjectMember(side, "description", "thisComputer"), machine.description);
+    const auto run = document.find("run");
+    if (run != document.end()) {
+        ReadRun(*run, machine);
+    }
+    const auto runTime = document.find("runTime");
+    if (runTime != document.end() && !runTime->is_null()) {
+        machine.runTime = Bytes(*runTime, "runTime");
+        if (machine.runTime.size() > 40) {
+            throw Refused("runTime is too long");
+        }
+    }
+    const auto processors = document.find("processors");
+    if (processors != document.end() && !processors->is_null()) {
+        machine.processors = static_cast<int>(Unsigned(*processors, 1u << 20, "processors"));
+    }
+    // The build that wrote it, when the document names it.
+    const auto build = document.find("build");
+    if (build != document.end() && build->is_object()) {
+        const auto program = build->find("program");
+        const auto version = build->find("version");
+        if (program != build->end() && program->is_string()) {
+            machine.program = Bytes(*program, "build.program").substr(0, 63);
+        }
+        if (version != build->end() && version->is_string()) {
+            machine.version = Bytes(*version, "build.version").substr(0, 63);
+        }
+    }
+}
+
+}  // namespace
+
+bool ReadMachineJson(const std::string& text, Machine& machine, std::string& error) {
+    try {
+        const Json document = Json::parse(text);
+        ReadDocument(document, machine);
+    } catch (const Json::parse_error& problem) {
+        // nlohmann's message names the byte and what it expected there.
+        std::string what = problem.what();
+        const size_t colon = what.find(": ");
+        error = "is not JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")";
+        return false;
+    } catch (const Refused& problem) {
+        error = problem.what();
+        return false;
+    } catch (const Json::exception& problem) {
+        error = std::string("is not korvanti-cli's JSON (") + problem.what() + ")";
+        return false;
+    }
+    if (machine.cells[0].code[0] == '\0') {
+        error = "holds no scores of this computer";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvanti

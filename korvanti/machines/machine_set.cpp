@@ -1,0 +1,183 @@
+#include "machine_set.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "decimal_text.h"
+#include "fixed_text.h"
+#include "test_catalogue.h"
+
+namespace korvanti {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The file's name without its folders and its last extension.
+std::string FileStem(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+}  // namespace
+
+Machine::Machine() {
+    std::memset(cells, 0, sizeof cells);
+    std::memset(&description, 0, sizeof description);
+}
+
+bool Machine::Score(char code, uint32_t& score) const {
+    for (const ResultCell& cell : cells) {
+        if (cell.code[0] == '\0') {
+            break;
+        }
+        if (cell.code[0] == code) {
+            score = ReadScore(FieldText(cell.value).c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+const MachineTestRun* Machine::RunOf(char code) const {
+    for (const MachineTestRun& run : runs) {
+        if (run.code == code) {
+            return &run;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MachineDrive> DrivesOf(const Machine& machine) {
+    std::vector<MachineDrive> drives;
+    int length = 0;
+    while (length < kCellCount && machine.cells[length].code[0] != '\0') {
+        ++length;
+    }
+    for (int first = 0; first + kDriveGroupCells <= length; ++first) {
+        const char letter = machine.cells[first].code[0];
+        if (letter < 'A' || letter > 'Z') {
+            continue;
+        }
+        MachineDrive drive{letter, {}};
+        for (int row = 0; row < kDriveGroupCells; ++row) {
+            const std::string value = FieldText(machine.cells[first + row].value);
+            drive.values[row] = row == kDriveGroupCells - 1 ? static_cast<int64_t>(ReadDecimal(value.c_str()))
+                                                            : static_cast<int64_t>(ReadScore(value.c_str()));
+        }
+        drives.push_back(drive);
+        first += kDriveGroupCells - 1;
+    }
+    return drives;
+}
+
+void LabelMachines(std::vector<Machine>& machines) {
+    std::map<std::string, int> seen;
+    for (Machine& machine : machines) {
+        const std::string brand = Trimmed(FieldText(machine.description.texts[kBrand]));
+        const std::string model = Trimmed(FieldText(machine.description.texts[kModel]));
+        std::string label = brand + (!brand.empty() && !model.empty() ? " " : "") + model;
+        if (label.empty() && !machine.file.empty()) {
+            label = FileStem(machine.file);
+        }
+        if (label.empty()) {
+            label = machine.baseLabel.empty() ? "Machine" : machine.baseLabel;
+        }
+        machine.baseLabel = label;
+        const int count = ++seen[label];
+        machine.label = count == 1 ? label : label + " (" + std::to_string(count) + ")";
+    }
+    // A label made with a suffix may equal another machine's own label
+    // ("a (2)" beside two "a"): such a machine gets a further suffix.
+    std::map<std::string, int> uses;
+    for (const Machine& machine : machines) {
+        ++uses[machine.label];
+    }
+    for (Machine& machine : machines) {
+        if (uses[machine.label] > 1 && machine.label != machine.baseLabel) {
+            std::string label;
+            for (int n = 2; uses.count(label = machine.label + " (" + std::to_string(n) + ")") != 0; ++n) {
+            }
+            --uses[machine.label];
+            machine.label = label;
+            ++uses[label];
+        }
+    }
+}
+
+int FindBaseline(const std::vector<Machine>& machines, const std::string& choice) {
+    if (machines.empty()) {
+        return -1;
+    }
+    if (choice.empty()) {
+        return 0;
+    }
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (machines[i].label == choice) {
+            return static_cast<int>(i);
+        }
+    }
+    if (choice.find_first_not_of("0123456789") != std::string::npos || choice.size() > 9) {
+        return -1;
+    }
+    const long number = std::strtol(choice.c_str(), nullptr, 10);
+    return number >= 1 && static_cast<size_t>(number) <= machines.size() ? static_cast<int>(number - 1) : -1;
+}
+
+MachineIndex IndexOf(const Machine& machine, const Machine& baseline) {
+    MachineIndex index;
+    double logSum = 0.0;
+    for (size_t i = 0; i < kTestCount; ++i) {
+        uint32_t score = 0;
+        uint32_t base = 0;
+        if (machine.Score(kTestCatalogue[i].code, score) && baseline.Score(kTestCatalogue[i].code, base) &&
+            score > 0 && base > 0) {
+            logSum += std::log(static_cast<double>(score) / static_cast<double>(base));
+            ++index.tests;
+        }
+    }
+    if (index.tests > 0) {
+        index.known = true;
+        index.value = 100.0 * std::exp(logSum / index.tests);
+    }
+    return index;
+}
+
+std::vector<size_t> OrderByIndex(const std::vector<MachineIndex>& indexes) {
+    std::vector<size_t> order(indexes.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (indexes[a].known != indexes[b].known) {
+            return indexes[a].known;
+        }
+        return indexes[a].known && indexes[a].value > indexes[b].value;
+    });
+    return order;
+}
+
+std::string IndexText(const MachineIndex& index, int decimals) {
+    if (!index.known) {
+        return "n/a";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, index.value);
+    return text;
+}
+
+}  // namespace korvanti

@@ -1,0 +1,83 @@
+// A set of machines compared side by side: each one's scores and
+// description, from this computer, the compared computer or a result file
+// (.kvr or korvanti-cli's JSON), its label, and its index against a baseline
+// machine.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "description_store.h"
+#include "result_table.h"
+
+namespace korvanti {
+
+// What a JSON result file tells of one test of its run beyond the score.
+struct MachineTestRun {
+    char code = '\0';
+    int count = 0;  // measurements
+    uint32_t min = 0;
+    uint32_t max = 0;
+    int copies = 0;              // copies measured at once; 0 or 1: none
+    uint64_t copiesScore = 0;    // their score, when copies > 1
+};
+
+struct Machine {
+    std::string file;       // as given; "" for this computer without one
+    std::string baseLabel;  // brand and model, else the file's name without extension
+    std::string label;      // baseLabel, with " (2)", " (3)"... for repeats
+    ResultCell cells[kCellCount];
+    MachineDescription description;
+    std::string runTime;    // UTC, ISO 8601 ("2026-12-13T04:11:02Z"); "" when not known
+    int processors = 0;     // 0 when not known
+    std::string program;    // the program and version that wrote the file, when known
+    std::string version;
+    std::vector<MachineTestRun> runs;
+
+    Machine();
+    // The score of a processor or memory test, false when the machine has none.
+    bool Score(char code, uint32_t& score) const;
+    const MachineTestRun* RunOf(char code) const;
+};
+
+// A drive group of a machine: its letter and its seven results in the
+// report's order (the last, the CPU usage, signed).
+struct MachineDrive {
+    char letter;
+    int64_t values[kDriveGroupCells];
+};
+std::vector<MachineDrive> DrivesOf(const Machine& machine);
+
+// A file that was not added, and why.
+struct SkippedFile {
+    std::string file;
+    std::string reason;
+};
+
+// Sets each machine's baseLabel and label: "Brand Model" when either is set,
+// else the file's name without its folder and extension, else `fallback`
+// for machines without a file (set before by the caller in baseLabel).
+void LabelMachines(std::vector<Machine>& machines);
+
+// The machine `choice` names: a label, else a number from 1; -1 when it names
+// none. An empty choice is the first machine.
+int FindBaseline(const std::vector<Machine>& machines, const std::string& choice);
+
+// A machine's index against the baseline: the geometric mean of its ratios
+// to the baseline's scores over the processor and memory tests both have
+// (with scores above 0), times 100.
+struct MachineIndex {
+    bool known = false;  // false when no test is common
+    double value = 0.0;
+    int tests = 0;       // the tests it rests on
+};
+MachineIndex IndexOf(const Machine& machine, const Machine& baseline);
+
+// The machines' positions in order of index, highest first; machines without
+// an index last, each group in set order.
+std::vector<size_t> OrderByIndex(const std::vector<MachineIndex>& indexes);
+
+// The index as shown: one decimal, "n/a" when not known.
+std::string IndexText(const MachineIndex& index, int decimals = 1);
+
+}  // namespace korvanti

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Runs korvanti-cli on a set of machines and reads its outputs back.
+
+    check_fleet.py outputs -- COMMAND...   --add of result files, JSON and a
+                                           folder, a bad file among them:
+                                           stderr, exit status, the report,
+                                           the CSV read with Python's csv
+                                           module and the JSON with its json
+                                           module
+
+COMMAND is korvanti-cli with whatever runs it.
+"""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "documents"))
+from check_json import check, fail, parse, result_file  # noqa: E402
+
+TESTS = ["Dhrystone 2.1 Performance", "Whetstone Performance", "Eight queens problem", "Matrix operations",
+         "Number crunch performance", "Floating point performance", "Memory throughput"]
+
+
+def value(number):
+    return b"%10d" % number
+
+
+def kvr(scores, brand=b"", model=b"", drive=None):
+    cells = [(code.encode(), value(n)) for code, n in scores]
+    if drive:
+        cells += [(drive[0].encode() if i == 0 else b" ", value(v)) for i, v in enumerate(drive[1])]
+    texts = [brand, model] + [b""] * 10
+    return result_file(cells, texts, [])
+
+
+def run(command, *args):
+    return subprocess.run(list(command) + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+
+
+def write(path, data):
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def outputs_check(command, folder):
+    # Baseline "base": d 1000, w 200, q 50. Worked by hand:
+    #   fast (Acme One): d 2000, w 800, q 400 -> ratios 2, 4, 8: index 400 on 3 tests
+    #   again (Acme One, from JSON, label gets " (2)"): d 500, w 100 -> 0.5, 0.5: 50 on 2
+    #   lone: m 10 only -> n/a, 0 tests, and a drive C
+    write(os.path.join(folder, "base.kvr"), kvr([("d", 1000), ("w", 200), ("q", 50)]))
+    write(os.path.join(folder, "fast.kvr"), kvr([("d", 2000), ("w", 800), ("q", 400)], b"Acme", b"One"))
+    sub = os.path.join(folder, "more")
+    os.mkdir(sub)
+    write(os.path.join(sub, "z-lone.kvr"), kvr([("m", 10)], drive=("C", [7, 6, 5, 4, 3, 2, -1])))
+    write(os.path.join(folder, "again.kvr"), kvr([("d", 500), ("w", 100)], b"Acme", b"One"))
+    result = run(command, "--load", os.path.join(folder, "again.kvr"), "--json", os.path.join(sub, "again.json"))
+    check(result.returncode == 0, "--json of again.kvr: %r" % result.stderr)
+    write(os.path.join(sub, "broken.json"), b'{"schema": 1, "thisComputer": ')
+    write(os.path.join(sub, "notes.txt"), b"ignored")
+    csv_path = os.path.join(folder, "fleet.csv")
+    json_path = os.path.join(folder, "fleet.json")
+    result = run(command, "--add", os.path.join(folder, "base.kvr"), "--add", os.path.join(folder, "fast.kvr"),
+                 "--add", sub, "--baseline", "base", "--csv", csv_path, "--json", json_path)
+    stderr = result.stderr.decode("latin-1")
+    check(result.returncode == 1, "a skipped file gives 1, not %d" % result.returncode)
+    check(stderr.splitlines() == ["korvanti-cli: skipped %s: is not JSON (syntax error while parsing value - "
+                                  "unexpected end of input; expected '[', '{', or a literal)"
+                                  % os.path.join(sub, "broken.json")] or
+          (len(stderr.splitlines()) == 1 and "broken.json: is not JSON" in stderr), "stderr %r" % stderr)
+
+    report = result.stdout.decode("latin-1").splitlines()
+    # The table and its notes fit 132 columns; the skipped files' paths are as long as they are.
+    table_lines = report[:report.index("Skipped:")]
+    check(all(len(line) <= 132 for line in table_lines), "a report line over 132 columns")
+    rows = [line for line in report[1:5]]
+    check([r[:28].rstrip() for r in rows] == ["  Acme One", "* base", "  Acme One (2)", "  z-lone"],
+          "report order %r" % rows)
+    check([r.split()[-2:] for r in rows] == [["400.0", "3"], ["100.0", "3"], ["50.0", "2"], ["n/a", "0"]],
+          "report index %r" % rows)
+    check(any("broken.json: is not JSON" in line for line in report), "the report lists the skipped file")
+
+    with open(csv_path, "rb") as data:
+        raw = data.read()
+    check(raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b""), "CSV lines end with CR LF")
+    table = list(csv.reader(io.StringIO(raw.decode("latin-1"), newline="")))
+    header = table[0]
+    drive = ["C: " + name for name in ["Read max", "Read average", "Read min", "Write max", "Write average",
+                                       "Write min", "CPU usage"]]
+    check(header == ["label", "file"] + TESTS + drive + ["index", "index tests", "skipped"], "header %r" % header)
+    check(all(len(row) == len(header) for row in table), "rows of another length")
+    by_label = {row[0]: dict(zip(header, row)) for row in table[1:] if row[0]}
+    check(sorted(by_label) == ["Acme One", "Acme One (2)", "base", "z-lone"], "labels %r" % sorted(by_label))
+    check(by_label["Acme One"]["Eight queens problem"] == "400" and by_label["Acme One"]["index"] == "400.00",
+          "Acme One %r" % by_label["Acme One"])
+    check(by_label["Acme One (2)"]["file"] == os.path.join(sub, "again.json") and
+          by_label["Acme One (2)"]["index"] == "50.00" and by_label["Acme One (2)"]["index tests"] == "2",
+          "Acme One (2) %r" % by_label["Acme One (2)"])
+    check(by_label["z-lone"]["index"] == "" and by_label["z-lone"]["C: CPU usage"] == "-1" and
+          by_label["z-lone"]["Memory throughput"] == "10" and by_label["z-lone"]["Dhrystone 2.1 Performance"] == "",
+          "z-lone %r" % by_label["z-lone"])
+    skipped = [row for row in table[1:] if not row[0]]
+    check(len(skipped) == 1 and skipped[0][1].endswith("broken.json") and skipped[0][-1].startswith("is not JSON"),
+          "skipped rows %r" % skipped)
+
+    with open(json_path, "rb") as data:
+        document = parse(data.read())
+    check(document["schema"] == 1 and document["runTime"] is None and document["processors"] >= 1,
+          "schema, runTime, processors %r" % {k: document.get(k) for k in ("schema", "runTime", "processors")})
+    machines = document["machines"]
+    check([m["label"] for m in machines] == ["base", "Acme One", "Acme One (2)", "z-lone"],
+          "machines %r" % [m["label"] for m in machines])
+    check([m["baseline"] for m in machines] == [True, False, False, False], "baseline flags")
+    check([m["index"] for m in machines] == [100.0, 400.0, 50.0, None], "indexes")
+    check(machines[1]["scores"] == {"d": 2000, "w": 800, "q": 400, "c": None, "n": None, "f": None, "m": None},
+          "scores %r" % machines[1]["scores"])
+    check(machines[3]["drives"] == [{"letter": "C", "results": [7, 6, 5, 4, 3, 2, -1]}], "drives")
+    check(len(document["skippedFiles"]) == 1, "skippedFiles %r" % document["skippedFiles"])
+
+    # --baseline by number, one that names nothing, CSV to stdout.
+    result = run(command, "--add", os.path.join(folder, "base.kvr"), "--add", os.path.join(folder, "fast.kvr"),
+                 "--baseline", "2", "--csv", "-")
+    check(result.returncode == 0, "--baseline 2: %r" % result.stderr)
+    rows = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline="")))
+    check([(r[0], r[-3]) for r in rows[1:]] == [("base", "25.00"), ("Acme One", "100.00")], "by number %r" % rows)
+    result = run(command, "--add", os.path.join(folder, "base.kvr"), "--baseline", "nobody")
+    check(result.returncode == 1 and b"--baseline 'nobody' names no machine" in result.stderr,
+          "an unknown baseline: %r" % result.stderr)
+    # The same bad file to --load keeps Load's message.
+    result = run(command, "--load", os.path.join(folder, "missing.kvr"))
+    check(result.returncode == 1 and result.stderr.strip() == b"Couldn't open file!", "--load %r" % result.stderr)
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[2] != "--":
+        fail(__doc__)
+    command = sys.argv[3:]
+    with tempfile.TemporaryDirectory(prefix="korvanti-fleet-") as folder:
+        if sys.argv[1] == "outputs":
+            outputs_check(command, folder)
+        else:
+            fail("unknown check " + sys.argv[1])
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

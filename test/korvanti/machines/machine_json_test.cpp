@@ -1,0 +1,155 @@
+#include "machine_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "description_store.h"
+#include "fleet_outputs.h"
+#include "json_writer.h"
+#include "repeated_measure.h"
+#include "result_lists.h"
+#include "results_json.h"
+
+namespace korvanti {
+namespace {
+
+using testing::Cell;
+using testing::Drive;
+using testing::Fill;
+using testing::Join;
+
+// The writer's document read back: every cell, every byte of every text, the
+// run's spread and copies, the time and processors; another side's scores
+// are not this machine's.
+TEST(MachineJson, ReadsBackWhatResultsJsonWrites) {
+    static ResultTable table;
+    static DescriptionStore store;
+    std::memset(&store, 0, sizeof store);
+    Fill(table.thisComputer, Join({{{'d', 27150300u}, {'m', 4294967295u}}, Drive('C', 100)}));
+    Fill(table.otherComputer, {{'w', 5u}});
+    StoreText(store.thisMachine.texts[kBrand], "Caf\xe9 \xae \x01\"\\");
+    StoreText(store.thisMachine.texts[kOs], "Debian");
+    DescribeDrive(store.thisMachine, 0, &DriveEntry::harddisk, "disk \x99");
+    RepeatedMeasure measure([]() { return 0.0; });
+    ResultsJsonExtras extras;
+    extras.runTime = "2026-12-13T04:11:02Z";
+    extras.processors = 8;
+    extras.more = [](JsonWriter& json) {
+        json.Key("build");
+        json.BeginObject();
+        json.Key("program");
+        json.String("korvanti-cli");
+        json.Key("version");
+        json.String("1.0.0");
+        json.EndObject();
+    };
+    const std::string text = ResultsJson(table, store, measure, extras);
+    Machine machine;
+    std::string error;
+    ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+    EXPECT_EQ(std::memcmp(machine.cells, table.thisComputer, 10 * sizeof(ResultCell)), 0);
+    EXPECT_EQ(machine.cells[9].code[0], '\0');
+    EXPECT_EQ(std::memcmp(machine.description.texts, store.thisMachine.texts, sizeof store.thisMachine.texts), 0);
+    EXPECT_STREQ(machine.description.drives[0].harddisk, "disk \x99");
+    EXPECT_TRUE(DriveInUse(machine.description, 0));
+    EXPECT_EQ(machine.runTime, "2026-12-13T04:11:02Z");
+    EXPECT_EQ(machine.processors, 8);
+    EXPECT_EQ(machine.program, "korvanti-cli");
+    EXPECT_EQ(machine.version, "1.0.0");
+    uint32_t score = 0;
+    EXPECT_FALSE(machine.Score('w', score));
+}
+
+TEST(MachineJson, RunSpreadAndCopies) {
+    const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "q", "value": "  10"}],
+      "description": {}}, "run": {"minTime": 1, "repeat": 3, "tests": [
+      {"code": "q", "min": 8, "max": 12, "median": 10, "scores": [8, 10, 12], "copies": 4,
+       "copiesMedian": 38, "scaling": 3.8}]}, "runTime": null})";
+    Machine machine;
+    std::string error;
+    ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error;
+    const MachineTestRun* run = machine.RunOf('q');
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->count, 3);
+    EXPECT_EQ(run->min, 8u);
+    EXPECT_EQ(run->max, 12u);
+    EXPECT_EQ(run->copies, 4);
+    EXPECT_EQ(run->copiesScore, 38u);
+    EXPECT_EQ(machine.runTime, "");
+}
+
+TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
+    const std::string cells = R"("thisComputer": {"cells": [{"code": "d", "value": "1"}], "description": {}})";
+    struct Case {
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "is not JSON"},
+        {"{\"schema\": 1, " + cells, "is not JSON"},
+        {"{\"schema\": 1, " + cells + "} trailing", "is not JSON"},
+        {"[1, 2]", "is not a JSON object"},
+        {"{" + cells + "}", "has no \"schema\""},
+        {"{\"schema\": 2, " + cells + "}", "has schema 2, this korvanti-cli reads schema 1"},
+        {"{\"schema\": \"1\", " + cells + "}", "has schema \"1\""},
+        {"{\"schema\": 1}", "has no \"thisComputer\""},
+        {R"({"schema": 1, "thisComputer": {"cells": [], "description": {}}})", "holds no scores"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "dd", "value": "1"}], "description": {}}})",
+         "code is not one character"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "123456789012"}], "description": {}}})",
+         "too long"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": 5}], "description": {}}})",
+         "is not a string"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "\u0100"}], "description": {}}})",
+         "above U+00FF"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1\u0000"}], "description": {}}})",
+         "holds a NUL"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
+             "description": {"drives": [{"letter": "B"}]}}})", "letter is not one of C to Z"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": -1}]}}", "min is not"},
+        {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
+        {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
+    };
+    for (const Case& c : cases) {
+        Machine machine;
+        std::string error;
+        EXPECT_FALSE(ReadMachineJson(c.text, machine, error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << "\ngave: " << error;
+    }
+}
+
+// The set's members parsed by nlohmann/json: figures, nulls and the skipped.
+TEST(FleetJson, MachinesAndSkippedFilesParse) {
+    std::vector<Machine> machines(2);
+    Fill(machines[0].cells, {{'d', 1000u}, {'w', 200u}});
+    Fill(machines[1].cells, Join({{{'d', 4000u}}, Drive('D', 7)}));
+    machines[0].file = "a,\"b\".kvr";
+    machines[1].file = "c.json";
+    machines[1].runTime = "2026-01-02T03:04:05Z";
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped = {{"bad.kvr", "is not a Korvanti file"}};
+    JsonWriter json;
+    json.BeginObject();
+    WriteFleetJson(json, MakeFleet(machines, skipped, 1));
+    json.EndObject();
+    const nlohmann::json document = nlohmann::json::parse(json.Text());
+    const auto& list = document.at("machines");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].at("label"), "a,\"b\"");
+    EXPECT_EQ(list[0].at("baseline"), false);
+    EXPECT_EQ(list[1].at("baseline"), true);
+    EXPECT_EQ(list[0].at("index").get<double>(), 25.0);
+    EXPECT_EQ(list[0].at("indexTests"), 1);
+    EXPECT_EQ(list[0].at("scores").at("w"), 200);
+    EXPECT_TRUE(list[1].at("scores").at("w").is_null());
+    EXPECT_EQ(list[1].at("drives")[0].at("letter"), "D");
+    EXPECT_EQ(list[1].at("drives")[0].at("results")[6], 13);
+    EXPECT_EQ(list[1].at("runTime"), "2026-01-02T03:04:05Z");
+    EXPECT_TRUE(list[0].at("runTime").is_null());
+    EXPECT_EQ(document.at("skippedFiles")[0].at("reason"), "is not a Korvanti file");
+}
+
+}  // namespace
+}  // namespace korvanti

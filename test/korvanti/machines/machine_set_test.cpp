@@ -1,0 +1,210 @@
+#include "machine_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "description_store.h"
+#include "fleet_outputs.h"
+#include "machine_files.h"
+#include "result_file.h"
+#include "result_lists.h"
+#include "test_folder.h"
+
+namespace korvanti {
+namespace {
+
+using testing::Cell;
+using testing::Drive;
+using testing::Fill;
+using testing::Join;
+
+Machine MachineOf(const std::string& file, const std::vector<Cell>& cells, const char* brand = "",
+                  const char* model = "") {
+    Machine machine;
+    machine.file = file;
+    Fill(machine.cells, cells);
+    StoreText(machine.description.texts[kBrand], brand);
+    StoreText(machine.description.texts[kModel], model);
+    return machine;
+}
+
+TEST(MachineLabels, BrandAndModelElseFileNameRepeatsNumbered) {
+    struct Case {
+        const char* file;
+        const char* brand;
+        const char* model;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"results/web-1.json", "", "", "web-1"},
+        {"C:\\runs\\db.server.kvr", "", "", "db.server"},
+        {"a.kvr", "Acme", "R7", "Acme R7"},
+        {"b.kvr", "  Acme ", "", "Acme"},
+        {"c.kvr", "", "R7  ", "R7"},
+        {"d.kvr", "Acme", "R7", "Acme R7 (2)"},
+        {"web-1.kvr", "", "", "web-1 (2)"},
+        {"folder/web-1", "", "", "web-1 (3)"},
+        {".hidden", "", "", ".hidden"},
+    };
+    std::vector<Machine> machines;
+    for (const Case& c : cases) {
+        machines.push_back(MachineOf(c.file, {{'d', 1u}}, c.brand, c.model));
+    }
+    LabelMachines(machines);
+    for (size_t i = 0; i < machines.size(); ++i) {
+        EXPECT_EQ(machines[i].label, cases[i].label) << cases[i].file;
+    }
+    EXPECT_EQ(machines[5].baseLabel, "Acme R7");
+}
+
+TEST(MachineLabels, ASuffixThatMeetsAnotherMachinesOwnLabelGoesOn) {
+    std::vector<Machine> machines = {MachineOf("x/a.kvr", {}), MachineOf("y/a.kvr", {}),
+                                     MachineOf("z/a (2).kvr", {})};
+    Machine self = MachineOf("", {});
+    self.baseLabel = "This computer";
+    machines.push_back(self);
+    LabelMachines(machines);
+    EXPECT_EQ(machines[0].label, "a");
+    EXPECT_EQ(machines[1].label, "a (2) (2)");
+    EXPECT_EQ(machines[2].label, "a (2)");
+    EXPECT_EQ(machines[3].label, "This computer");
+}
+
+TEST(MachineBaseline, LabelFirstThenNumberFromOne) {
+    std::vector<Machine> machines = {MachineOf("one.kvr", {}), MachineOf("2.kvr", {}), MachineOf("three.kvr", {})};
+    LabelMachines(machines);
+    EXPECT_EQ(FindBaseline(machines, ""), 0);
+    EXPECT_EQ(FindBaseline(machines, "three"), 2);
+    EXPECT_EQ(FindBaseline(machines, "2"), 1);  // the label "2", also the number 2
+    EXPECT_EQ(FindBaseline(machines, "3"), 2);
+    EXPECT_EQ(FindBaseline(machines, "1"), 0);
+    for (const char* none : {"0", "4", "four", "-1", "99999999999999999999", "2x"}) {
+        EXPECT_EQ(FindBaseline(machines, none), -1) << none;
+    }
+    EXPECT_EQ(FindBaseline({}, ""), -1);
+}
+
+// Worked by hand: baseline d 1000, w 200, q 50, m 400.
+//   fast: d 2000, w 800, q 400 (m missing) -> ratios 2, 4, 8: mean of logs
+//         ln 4, index 400 on 3 tests;
+//   half: d 500, w 100, m 200, q 0 (a 0 score counts as missing) -> 0.5 each,
+//         index 50 on 3 tests;
+//   mixed: d 4000, w 50 -> 4 and 0.25: index 100 on 2 tests;
+//   disk only: no common test, n/a.
+TEST(MachineIndex, GeometricMeanOfRatiosOverCommonTests) {
+    const Machine base = MachineOf("base", {{'d', 1000u}, {'w', 200u}, {'q', 50u}, {'m', 400u}});
+    const Machine fast = MachineOf("fast", {{'d', 2000u}, {'w', 800u}, {'q', 400u}});
+    const Machine half = MachineOf("half", {{'d', 500u}, {'w', 100u}, {'q', 0u}, {'m', 200u}});
+    const Machine mixed = MachineOf("mixed", Join({{{'d', 4000u}, {'w', 50u}}, Drive('C', 10)}));
+    const Machine disk = MachineOf("disk", Drive('C', 10));
+    struct Case {
+        const Machine* machine;
+        bool known;
+        double index;
+        int tests;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&base, true, 100.0, 4, "100.0"}, {&fast, true, 400.0, 3, "400.0"}, {&half, true, 50.0, 3, "50.0"},
+        {&mixed, true, 100.0, 2, "100.0"}, {&disk, false, 0.0, 0, "n/a"},
+    };
+    for (const Case& c : cases) {
+        const MachineIndex index = IndexOf(*c.machine, base);
+        EXPECT_EQ(index.known, c.known) << c.machine->file;
+        EXPECT_NEAR(index.value, c.index, 1e-9) << c.machine->file;
+        EXPECT_EQ(index.tests, c.tests) << c.machine->file;
+        EXPECT_EQ(IndexText(index), c.text) << c.machine->file;
+    }
+    // Against a baseline that has no score of a test, that test is left out too.
+    EXPECT_NEAR(IndexOf(base, fast).value, 100.0 / 4.0, 1e-9);
+    EXPECT_EQ(IndexOf(base, fast).tests, 3);
+}
+
+TEST(MachineIndex, OrderHighestFirstUnknownLastTiesInSetOrder) {
+    std::vector<MachineIndex> indexes(5);
+    indexes[0] = {true, 100.0, 7};
+    indexes[1] = {false, 0.0, 0};
+    indexes[2] = {true, 250.0, 7};
+    indexes[3] = {true, 100.0, 3};
+    indexes[4] = {true, 99.9, 7};
+    EXPECT_EQ(OrderByIndex(indexes), (std::vector<size_t>{2, 0, 3, 4, 1}));
+}
+
+TEST(MachineDrives, GroupsWithSignedCpuUsage) {
+    Machine machine = MachineOf("m", Join({{{'d', 5u}}, Drive('C', 100), Drive('E', 200)}));
+    std::snprintf(machine.cells[7].value, sizeof machine.cells[7].value, "%10d", -3);
+    const std::vector<MachineDrive> drives = DrivesOf(machine);
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].letter, 'C');
+    EXPECT_EQ(drives[0].values[0], 100);
+    EXPECT_EQ(drives[0].values[6], -3);
+    EXPECT_EQ(drives[1].letter, 'E');
+    EXPECT_EQ(drives[1].values[5], 205);
+}
+
+TEST(FleetReport, OneLinePerMachineByIndexBaselineMarkedWithin132Columns) {
+    std::vector<Machine> machines = {
+        MachineOf("base.kvr", {{'d', 1000u}, {'w', 200u}}),
+        MachineOf("slow.kvr", {{'d', 500u}}),
+        MachineOf("x.kvr", {{'d', 4294967295u}, {'w', 4294967295u}, {'q', 4294967295u}, {'c', 4294967295u},
+                            {'n', 4294967295u}, {'f', 4294967295u}, {'m', 4294967295u}},
+                  "A brand name that is far too long for its column", "and a model"),
+    };
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped = {{"bad.json", "has schema 2, this korvanti-cli reads schema 1"}};
+    const std::string report = FleetReport(MakeFleet(machines, skipped, 0));
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(report.substr(start, end - start));
+        EXPECT_LE(lines.back().size(), 132u) << lines.back();
+    }
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0],
+              "  Machine                     Dhrystone  Whetstone     Queens     Matrix     Crunch        FPU     "
+              "Memory    Index  Tests");
+    EXPECT_EQ(lines[1].substr(0, 28), "  A brand name that is far t");
+    EXPECT_EQ(lines[2], "* base                             1000        200        n/a        n/a        n/a        n/a   "
+                        "     n/a    100.0      2");
+    EXPECT_EQ(lines[3], "  slow                              500        n/a        n/a        n/a        n/a        n/a   "
+                        "     n/a     50.0      1");
+    EXPECT_NE(report.find("  bad.json: has schema 2, this korvanti-cli reads schema 1\n"), std::string::npos);
+}
+
+TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
+    testing::TestFolder folder("machines-");
+    MachineDescription described{};
+    StoreText(described.texts[kModel], "Kvr model");
+    ResultCell cells[kCellCount];
+    Fill(cells, {{'d', 1234u}, {'m', 600u}});
+    testing::WriteWhole(folder.path() / "b.kvr", ResultFileBytes(cells, described));
+    testing::WriteWhole(folder.path() / "a.JSON",
+                        "{\"schema\": 1, \"thisComputer\": {\"cells\": [{\"code\": \"w\", \"value\": \"  77\"}],"
+                        " \"description\": {\"brand\": \"J\\u00e9\"}}, \"run\": null}");
+    testing::WriteWhole(folder.path() / "c.kvr", "");
+    testing::WriteWhole(folder.path() / "notes.txt", "not a result");
+    std::filesystem::create_directory(folder.path() / "d.kvr");
+    std::vector<Machine> machines;
+    std::vector<SkippedFile> skipped;
+    AddMachines(folder.path().string(), machines, skipped);
+    AddMachines(folder.PathOf("missing.kvr"), machines, skipped);
+    ASSERT_EQ(machines.size(), 2u);
+    uint32_t score = 0;
+    EXPECT_TRUE(machines[0].Score('w', score));
+    EXPECT_EQ(score, 77u);
+    EXPECT_STREQ(machines[0].description.texts[kBrand], "J\xe9");
+    EXPECT_TRUE(machines[1].Score('m', score));
+    EXPECT_EQ(score, 600u);
+    EXPECT_STREQ(machines[1].description.texts[kModel], "Kvr model");
+    EXPECT_EQ(machines[1].file, folder.PathOf("b.kvr"));
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_EQ(skipped[0].file, folder.PathOf("c.kvr"));
+    EXPECT_EQ(skipped[0].reason, "holds no scores");
+    EXPECT_EQ(skipped[1].file, folder.PathOf("d.kvr"));
+    EXPECT_EQ(skipped[1].reason.rfind("cannot be opened", 0), 0u) << skipped[1].reason;
+    EXPECT_EQ(skipped[2].reason.rfind("cannot be opened", 0), 0u) << skipped[2].reason;
+}
+
+}  // namespace
+}  // namespace korvanti

@@ -155,31 +155,31 @@ TEST(Cli, DriveRunPrintsTheDriveBlock) {
                          "Write max                       5120  kB/sec \n"
                          "Write average                   5120  kB/sec \n"
                          "Write min                       5120  kB/sec \n"
-                         "CPU usage                         20  percent \n");
-    EXPECT_EQ(drive.log[8], "create C:DiskTest.Dat");
-    EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes
+                         "CPU usage                         25  percent \n");
+    EXPECT_EQ(drive.log[9], "create C:DiskTest.Dat");
+    EXPECT_EQ(drive.log.size(), 14u + 10u * 10u);  // ten passes
 }
 
 TEST(Cli, DiskPassesAreNeitherScaledNorRepeatedAndTheDriveShowsInTheProgress) {
     testing::FakeDiskPlatform drive;
     const CliResult r = RunCli({"--drive", "c", "--min-time", "0.5", "--repeat", "3", "--run"}, true);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(drive.log.size(), 12u + 10u * 10u);  // ten passes, once
+    EXPECT_EQ(drive.log.size(), 14u + 10u * 10u);  // ten passes, once
     EXPECT_NE(r.err.find("\rkorvanti-cli: Drive C: disk test"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Write min                       5120  kB/sec \n"), std::string::npos) << r.out;
 }
 
 TEST(Cli, DriveTakesAFolderAndLongTestsDoubleItsPasses) {
     testing::FakeDiskPlatform drive;
-    drive.passesAverage = 19.0;
+    drive.cpuShare = 0.5;
     const CliResult r = RunCli({"--long", "--drive", "D=/mnt/data", "--drive", "e", "--run"});
     EXPECT_EQ(r.status, 0);
     EXPECT_STREQ(DriveFolder('D'), "/mnt/data");
     EXPECT_EQ(DriveFolder('E'), nullptr);
-    EXPECT_EQ(drive.log.size(), 2u * (12u + 10u * 20u));  // two drives, twenty passes each
+    EXPECT_EQ(drive.log.size(), 2u * (14u + 10u * 20u));  // two drives, twenty passes each
     EXPECT_NE(r.out.find("Drive D"), std::string::npos);
     EXPECT_NE(r.out.find("Drive E"), std::string::npos);
-    EXPECT_NE(r.out.find("CPU usage                         -5  percent \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CPU usage                         50  percent \n"), std::string::npos) << r.out;
 }
 
 TEST(Cli, AFailedDriveIsToldOnStderrWithTheReasonAndStoresNothing) {

@@ -12,6 +12,9 @@ namespace korvanti {
 class DescriptorOutput : public std::streambuf {
 public:
     explicit DescriptorOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+    // Writes out what is still buffered (Close has not been called when the
+    // program ends early); the descriptor stays open.
+    ~DescriptorOutput() override { Flush(); }
     DescriptorOutput(const DescriptorOutput&) = delete;
     DescriptorOutput& operator=(const DescriptorOutput&) = delete;
 

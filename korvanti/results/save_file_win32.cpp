@@ -1,6 +1,6 @@
-// Saving on Windows: CreateFileA with CREATE_NEW for the new file,
-// FlushFileBuffers, MoveFileExA over the old one; in place where the folder
-// refuses the new file.
+// Saving on Windows: CreateFileA with CREATE_NEW for the new file (with the
+// old one's attributes), FlushFileBuffers, MoveFileExA over the old one; in
+// place where the folder refuses the new file or the old one is in use.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -87,10 +87,29 @@ DWORD WriteAll(HANDLE file, const std::string& bytes) {
     return 0;
 }
 
+// The attributes a new file takes over from the one it replaces.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What a refused replace means: the old file is in use by another program
+// (held open without sharing its deletion, as editors, viewers and virus
+// scanners hold files), or the folder refuses the change. The old file may
+// then still be written in place.
+bool ReplaceRefused(DWORD error) {
+    static const DWORD kRefusals[] = {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION};
+    for (const DWORD refusal : kRefusals) {
+        if (error == refusal) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes `bytes` into the old file itself, then cuts it to their length. A
-// failure part-way leaves it incomplete.
+// failure part-way leaves it incomplete. Others may go on reading and
+// writing it meanwhile, as they already do.
 SaveResult SaveInPlace(const std::string& target, const std::string& bytes) {
-    HANDLE file = OpenDiskFile(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ);
+    HANDLE file = OpenDiskFile(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (file == INVALID_HANDLE_VALUE) {
         return Failure(SaveResult::kCannotCreate, GetLastError());
     }
@@ -123,9 +142,15 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
     const std::string target = FollowLinks(path);
     // What is there now must be a file on a disk this user may write.
     bool exists = false;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     HANDLE existing =
         OpenDiskFile(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (existing != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (GetFileInformationByHandle(existing, &information) &&
+            (information.dwFileAttributes & kKeptAttributes) != 0) {
+            attributes = information.dwFileAttributes & kKeptAttributes;
+        }
         CloseHandle(existing);
         exists = true;
     } else {
@@ -140,7 +165,8 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
         temp = folder + "~kv" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(attempt) + ".tmp";
-        file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // The new file has the old one's attributes (Hidden, for one) from the start.
+        file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_EXISTS || attempt == 999) {
@@ -160,7 +186,14 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
         return Abandon(INVALID_HANDLE_VALUE, temp, GetLastError());
     }
     if (!MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return Abandon(INVALID_HANDLE_VALUE, temp, GetLastError());
+        const DWORD error = GetLastError();
+        if (exists && ReplaceRefused(error)) {
+            DeleteFileA(temp.c_str());
+            const SaveResult inPlace = SaveInPlace(target, bytes);
+            // Not even the old file itself may be written: the replace's reason.
+            return inPlace.status == SaveResult::kCannotCreate ? Failure(SaveResult::kFailed, error) : inPlace;
+        }
+        return Abandon(INVALID_HANDLE_VALUE, temp, error);
     }
     return {SaveResult::kSaved, {}};
 }

@@ -11,6 +11,7 @@
 
 #include "description_samples.h"
 #include "performance_report.h"
+#include "result_file.h"
 #include "result_lists.h"
 #include "test_folder.h"
 #include "text_export.h"
@@ -135,9 +136,10 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) 
 }
 
 #if defined(_WIN32)
-// Another program holds the old file open without letting it be deleted: the
-// new file cannot take its place.
-TEST_F(FileCommandsTest, AFailedReplaceLeavesTheOldFileWholeAndSaysWhy) {
+// Another program holds the old file open without letting it be deleted,
+// but sharing its writing: the new file cannot take its place, so Save as
+// writes the old file in place, and shows nothing.
+TEST_F(FileCommandsTest, AFileHeldOpenElsewhereIsSavedInPlace) {
     const std::string path = PathOf("a.kvr");
     WriteWhole(path, "old contents");
     HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -146,10 +148,8 @@ TEST_F(FileCommandsTest, AFailedReplaceLeavesTheOldFileWholeAndSaysWhy) {
     view.answer = path;
     SaveAsCommand(Data(), view);
     CloseHandle(holder);
-    ASSERT_EQ(view.calls.size(), 2u);
-    EXPECT_EQ(view.calls[1].rfind("error Could not save \"" + path + "\": ", 0), 0u) << view.calls[1];
-    EXPECT_GT(view.calls[1].size(), ("error Could not save \"" + path + "\": ").size() + 60);  // a reason
-    EXPECT_EQ(ReadWhole(path), "old contents");
+    EXPECT_THAT(view.calls, ElementsAre("choose Korvanti save file..."));
+    EXPECT_EQ(ReadWhole(path), ResultFileBytes(table.thisComputer, store.thisMachine));
     EXPECT_THAT(FolderContents(folder), ElementsAre("a.kvr"));
 }
 #else

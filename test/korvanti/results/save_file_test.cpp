@@ -150,6 +150,67 @@ TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(SaveFile(pipe.c_str(), bytes).status, SaveResult::kCannotCreate);
     CloseHandle(server);
 }
+
+// A file another program holds open (as editors, viewers and virus scanners
+// do): held with its writing shared, it cannot be replaced but is written in
+// place; held without, it cannot be saved and stays as it was. The handle
+// held here stands for the other program's.
+TEST_F(SaveFileTest, AFileHeldOpenElsewhereIsWrittenInPlaceWhereItsWritingIsShared) {
+    struct Case {
+        const char* name;
+        DWORD access;
+        DWORD share;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"read, sharing reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"written, sharing reading and writing", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+         true},
+        {"read, sharing reading only", GENERIC_READ, FILE_SHARE_READ, false},
+    };
+    const std::string path = files.PathOf("held.kvr");
+    const std::string old = std::string(1000, 'o');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole(path, old);
+        HANDLE holder = CreateFileA(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        MessageView view;
+        SaveBytes(path, bytes, view);
+        EXPECT_EQ(view.errors, c.saved ? std::vector<std::string>{} : std::vector<std::string>{"Cannot save file!"});
+        // What the holder reads now.
+        std::string seen(2000, '\0');
+        DWORD read = 0;
+        SetFilePointer(holder, 0, nullptr, FILE_BEGIN);
+        if ((c.access & GENERIC_READ) != 0) {
+            ASSERT_TRUE(ReadFile(holder, &seen[0], static_cast<DWORD>(seen.size()), &read, nullptr));
+            seen.resize(read);
+            EXPECT_EQ(seen, c.saved ? bytes : old);
+        }
+        CloseHandle(holder);
+        EXPECT_EQ(ReadWhole(path), c.saved ? bytes : old);
+        EXPECT_THAT(FolderContents(folder), ElementsAre("held.kvr"));
+        DeleteFileA(path.c_str());
+    }
+}
+
+// The new file keeps the old one's attributes: a hidden result file stays
+// hidden.
+TEST_F(SaveFileTest, TheNewFileKeepsTheOldFilesAttributes) {
+    const std::string path = files.PathOf("a.kvr");
+    // (A new file is marked for archiving anyway.)
+    for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+                                   DWORD{FILE_ATTRIBUTE_SYSTEM}}) {
+        WriteWhole(path, "old");
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+        EXPECT_EQ(SaveFile(path.c_str(), bytes).status, SaveResult::kSaved);
+        EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), attributes)
+            << std::hex << GetFileAttributesA(path.c_str());
+        EXPECT_EQ(ReadWhole(path), bytes);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    EXPECT_THAT(FolderContents(folder), ElementsAre("a.kvr"));
+}
 #else
 
 mode_t ModeOf(const fs::path& path) {

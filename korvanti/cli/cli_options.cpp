@@ -335,7 +335,7 @@ const std::vector<CliOption>& CliOptions() {
         std::vector<CliOption> all;
         for (size_t i = 0; i < kTestCount; ++i) {
             const TestRow& test = kTestCatalogue[i];
-            CliOption option{test.option, false, nullptr, std::string("tick (or untick) the ") + test.name + " test"};
+            CliOption option{test.option, false, nullptr, std::string("tick (or untick) the ") + test.helpName + " test"};
             option.test = &test;
             all.push_back(option);
         }

@@ -34,7 +34,7 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
                   "factor");
     out << line << '\n';
     for (const TestMeasurement& test : measure.measurements()) {
-        std::snprintf(line, sizeof line, "%-26s %10u %10u %10u %6.1f %% %7d", TestLineLabel(test.code),
+        std::snprintf(line, sizeof line, "%-26s %10u %10u %10u %6.1f %% %7d", TestName(test.code).c_str(),
                       static_cast<unsigned>(test.Min()), static_cast<unsigned>(test.Median()),
                       static_cast<unsigned>(test.Max()), test.SpreadPercent(), static_cast<int>(test.factor));
         out << line << '\n';
@@ -54,7 +54,7 @@ void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure) {
     std::snprintf(line, sizeof line, "%-26s %10s %12s %8s", "", "single", copiesHeading.c_str(), "scaling");
     out << line << '\n';
     for (const TestMeasurement& test : measure.measurements()) {
-        std::snprintf(line, sizeof line, "%-26s %10u %12" PRIu64 " %8.2f", TestLineLabel(test.code),
+        std::snprintf(line, sizeof line, "%-26s %10u %12" PRIu64 " %8.2f", TestName(test.code).c_str(),
                       static_cast<unsigned>(test.Median()), test.CopiesMedian(), test.Scaling());
         out << line << '\n';
     }

@@ -12,14 +12,14 @@ namespace korvanti {
 
 namespace {
 
-// The seven score lines of a drive group, in group order.
+// The seven score lines of a drive group, in group order. The report pads
+// the labels to 26 columns, as the tests' labels, and ends each unit with a
+// blank.
 constexpr const char* kDriveLabels[kDriveGroupCells] = {
-    "Read max                  ", "Read average              ", "Read min                  ",
-    "Write max                 ", "Write average             ", "Write min                 ",
-    "CPU usage                 ",
+    "Read max", "Read average", "Read min", "Write max", "Write average", "Write min", "CPU usage",
 };
 constexpr const char* kDriveUnits[kDriveGroupCells] = {
-    "kB/sec ", "kB/sec ", "kB/sec ", "kB/sec ", "kB/sec ", "kB/sec ", "percent ",
+    "kB/sec", "kB/sec", "kB/sec", "kB/sec", "kB/sec", "kB/sec", "percent",
 };
 
 // A drive block starts only while the output line is below this one, so the
@@ -70,11 +70,11 @@ void WriteDriveBlock(LineWriter& out, const ResultTable& table, int k, bool hasT
         const std::string mine = FieldText(table.thisComputer[k + r].value);
         const std::string theirs = FieldText(table.otherComputer[k + r].value);
         if (hasThis && hasOther) {
-            out.add("%s%10s %10s  %s", kDriveLabels[r], mine.c_str(), theirs.c_str(), kDriveUnits[r]);
+            out.add("%-26s%10s %10s  %s ", kDriveLabels[r], mine.c_str(), theirs.c_str(), kDriveUnits[r]);
         } else if (hasThis) {
-            out.add("%s%10s  %s", kDriveLabels[r], mine.c_str(), kDriveUnits[r]);
+            out.add("%-26s%10s  %s ", kDriveLabels[r], mine.c_str(), kDriveUnits[r]);
         } else {
-            out.add("%s%10s %10s  %s", kDriveLabels[r], " ", theirs.c_str(), kDriveUnits[r]);
+            out.add("%-26s%10s %10s  %s ", kDriveLabels[r], " ", theirs.c_str(), kDriveUnits[r]);
         }
     }
 }
@@ -159,7 +159,7 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
     for (const TestComparison& row : rows) {
         if (row.hasThis) {
             const TestRow& test = *FindTestByCode(row.code);
-            out.add("%s%10s %10s  %s%3" PRIu64 " percent", test.label, row.thisValue.c_str(),
+            out.add("%-26s%10s %10s  %-9s%3" PRIu64 " percent", test.label, row.thisValue.c_str(),
                     row.hasOther ? row.otherValue.c_str() : "n/a", test.unit, row.percent);
         }
     }
@@ -180,16 +180,9 @@ void BuildPerformanceReport(const ResultTable& table, ReportText& report) {
 
 void BuildPerformanceReport() { BuildPerformanceReport(resultTable, reportText); }
 
-const char* TestLineLabel(char code) {
-    const TestRow* test = FindTestByCode(code);
-    return test != nullptr ? test->label : nullptr;
-}
-
 std::string TestName(char code) {
-    const char* label = TestLineLabel(code);
-    std::string name = label != nullptr ? label : "";
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
+    const TestRow* test = FindTestByCode(code);
+    return test != nullptr ? test->label : "";
 }
 
 }  // namespace korvanti

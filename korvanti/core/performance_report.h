@@ -39,15 +39,13 @@ struct DriveComparison {
     char otherLetter;
 };
 std::vector<DriveComparison> CompareDrives(const ResultTable& table);
-// A drive group's line `row` (0..6): its label (26 columns) and unit.
+// A drive group's line `row` (0..6): its label and unit, unpadded.
 const char* DriveLineLabel(int row);
 const char* DriveLineUnit(int row);
 
-// The label with which the report's line of a test starts (26 columns, blanks
-// included), by the test's cell code; nullptr for a code that is not a test's.
-const char* TestLineLabel(char code);
-// The same label without its padding (as JSON names the test); "" for a code
-// that is not a test's.
+// The test's name by its cell code: its report line's label (which the report
+// pads to 26 columns), as JSON and the page name it too; "" for a code that is
+// not a test's.
 std::string TestName(char code);
 
 }  // namespace korvanti

@@ -13,14 +13,32 @@ namespace korvanti {
 
 using TestOperation = uint32_t (*)(int32_t loops);
 
+// What a row is made of, each of its own type: a row names every value it is
+// given, and two values given in each other's place do not compile.
+struct MenuItem { int id; };
+struct CellCode { char code; };
+struct ReportLabel { const char* text; };
+struct ReportUnit { const char* text; };
+struct CliOptionName { const char* text; };
+struct HelpName { const char* text; };
+struct LoopCount { int32_t loops; };
+struct WorkPerLoop { int32_t work; };
+
 struct TestRow {
+    constexpr TestRow(bool TestSelection::*flag_, MenuItem menu, CellCode cell, ReportLabel label_, ReportUnit unit_,
+                      CliOptionName option_, HelpName helpName_, TestOperation run_, LoopCount loops_,
+                      WorkPerLoop work)
+        : flag(flag_), menuId(menu.id), code(cell.code), label(label_.text), unit(unit_.text),
+          option(option_.text), helpName(helpName_.text), run(run_), loops(loops_.loops),
+          workPerLoop(work.work) {}
+
     bool TestSelection::*flag;  // ticks the test
     int menuId;                 // the menu item that toggles the flag
     char code;                  // the code of its cells in a list and in result files
-    const char* label;          // the report line's label, 26 columns
-    const char* unit;           // the report line's unit, 9 columns
+    const char* label;          // the report line's label (the report pads it to 26 columns); JSON's name
+    const char* unit;           // the report line's unit (padded to 9 columns there)
     const char* option;         // korvanti-cli's option that toggles the flag
-    const char* name;           // the test as korvanti-cli's help names it
+    const char* helpName;       // the test in korvanti-cli's help: "tick (or untick) the NAME test"
     TestOperation run;          // the kernel: runs `loops` loops, returns the score
     int32_t loops;              // the loop count for longTestsFactor 1
     int32_t workPerLoop;        // what one loop adds to the kernel's 32-bit work count

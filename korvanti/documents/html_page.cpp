@@ -275,8 +275,8 @@ private:
         for (const TestComparison& row : rows) {
             const std::string relative = row.hasPercent ? Percent(row.percent) : "<span class=\"na\">n/a</span>";
             const TestRow& test = *FindTestByCode(row.code);
-            ChartRows(Trimmed(test.label), Score(row.hasThis, row.thisValue), Score(row.hasOther, row.otherValue),
-                      Trimmed(test.unit), &relative, WhiskerOf(input_.measure, row));
+            ChartRows(test.label, Score(row.hasThis, row.thisValue), Score(row.hasOther, row.otherValue),
+                      test.unit, &relative, WhiskerOf(input_.measure, row));
         }
         uint64_t total = 0;
         if (TotalPercent(rows, total)) {
@@ -304,7 +304,7 @@ private:
             const TestRow* test = FindTestByCode(score.code);
             Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
                  std::to_string(score.single) + "</td><td class=\"num\">" + std::to_string(score.together) +
-                 "</td><td class=\"unit\">" + HtmlText(Trimmed(test != nullptr ? test->unit : "")) +
+                 "</td><td class=\"unit\">" + HtmlText(test != nullptr ? test->unit : "") +
                  "</td><td class=\"rel\">" + HtmlText(score.scaling) + "</td></tr>");
         }
         Line("</tbody>");
@@ -334,8 +334,8 @@ private:
             for (int r = 0; r < kDriveGroupCells; ++r) {
                 const ResultCell& mine = table.thisComputer[group.first + r];
                 const ResultCell& theirs = table.otherComputer[group.first + r];
-                ChartRows(Trimmed(DriveLineLabel(r)), DriveValue(group.thisLetter != '\0', mine),
-                          DriveValue(group.otherLetter != '\0', theirs), Trimmed(DriveLineUnit(r)), nullptr,
+                ChartRows(DriveLineLabel(r), DriveValue(group.thisLetter != '\0', mine),
+                          DriveValue(group.otherLetter != '\0', theirs), DriveLineUnit(r), nullptr,
                           Whisker());
             }
             Line("</table>");

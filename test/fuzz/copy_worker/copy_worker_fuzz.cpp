@@ -18,9 +18,13 @@ uint32_t Record(int32_t loops) {
     return static_cast<uint32_t>(loops);
 }
 
+korvanti::TestRow Row(char code, int32_t loops, int32_t workPerLoop) {
+    using namespace korvanti;
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+            Record, LoopCount{loops}, WorkPerLoop{workPerLoop}};
+}
 // 'd' may run at most 1000 loops, 'm' 257.
-const korvanti::TestRow kRows[] = {{nullptr, 0, 'd', "", "", "", "", Record, 10, (INT32_MAX - 1) / 1000},
-                                   {nullptr, 0, 'm', "", "", "", "", Record, 5, (INT32_MAX - 1) / 257}};
+const korvanti::TestRow kRows[] = {Row('d', 10, (INT32_MAX - 1) / 1000), Row('m', 5, (INT32_MAX - 1) / 257)};
 const korvanti::RunTable kTable = {kRows, 2, nullptr, 0};
 
 double Seconds() { return 1.0; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
@@ -44,14 +45,18 @@ int FakeDisk(char drive, int32_t loops, DiskResults& results, DiskError& error) 
     return 0;
 }
 
-// The program's run table with every kernel replaced by its fake.
+// The program's run table with every kernel replaced by its fake (a catalogue
+// of up to 16 tests).
 template <size_t... Row>
 std::vector<TestRow> FakeRows(std::index_sequence<Row...>) {
     std::vector<TestRow> rows(kTestCatalogue, kTestCatalogue + kTestCount);
-    ((rows[Row].run = FakeTest<Row>), ...);
+    if (rows.size() > sizeof...(Row)) {
+        std::abort();  // more tests than fakes: raise the 16 below
+    }
+    ((Row < rows.size() ? void(rows[Row].run = FakeTest<Row>) : void()), ...);
     return rows;
 }
-const std::vector<TestRow> kRows = FakeRows(std::make_index_sequence<7>());
+const std::vector<TestRow> kRows = FakeRows(std::make_index_sequence<16>());
 const RunTable kFakeTable = {kRows.data(), kRows.size(), FakeDisk, ProgramRunTable().diskLoops};
 
 // One fake row with its own kernel.

@@ -46,7 +46,8 @@ uint32_t CountingTest(int32_t loops) {
 // A row of the catalogue's shape for a fake kernel; `workPerLoop` sets how
 // far its loop count may grow.
 TestRow Row(char code, TestOperation run, int32_t workPerLoop = 1) {
-    return {nullptr, 0, code, "", "", "", "", run, 0, workPerLoop};
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+            run, LoopCount{0}, WorkPerLoop{workPerLoop}};
 }
 
 class Events : public MeasureProgress {

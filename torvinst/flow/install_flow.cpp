@@ -93,11 +93,14 @@ InstallResult InstallFlow::runInstall(ExtractionProgress* progress) {
     state_.progressBytes = 0;
     // Before anything is written, the folder becomes absolute against the
     // folder the installer started in (still the current one): the shortcut
-    // step moves the current folder before the read-me command runs. A folder
-    // that would not fit cannot hold a member either.
+    // step moves the current folder before the read-me command runs. It then
+    // takes the one form the system gives it ("C:/Lumi" and "C:\x\..\Lumi"
+    // become "C:\Lumi"), which the record and the uninstaller compare. A
+    // folder that would not fit cannot hold a member either.
     char startFolder[kPathSize];
     if (!ports_.files.currentDirectory(startFolder, sizeof startFolder) ||
-        !makeFolderAbsolute(startFolder, state_.targetFolder))
+        !makeFolderAbsolute(startFolder, state_.targetFolder) ||
+        !ports_.files.normalizePath(state_.targetFolder, kPathSize))
         return fail(InstallResult::folderUnusable, kDecompressFailed);
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
     state_.packageSize = extractor.writePackageToTemp(ports_.package);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace torvinst {
@@ -135,6 +136,8 @@ bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
 }
 
 bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return chdir(hostPath(path).c_str()) == 0; }
+
+bool PlatformPackageFiles::normalizePath(char* path, uint32_t size) { return std::strlen(path) < size; }
 
 bool PlatformPackageFiles::createDirectory(const char* path) {
     return mkdir(hostPath(path).c_str(), 0755) == 0;

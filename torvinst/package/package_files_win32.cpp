@@ -110,6 +110,14 @@ bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
 
 bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
+bool PlatformPackageFiles::normalizePath(char* path, uint32_t size) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full || length >= size) return false;
+    CopyMemory(path, full, length + 1);
+    return true;
+}
+
 bool PlatformPackageFiles::createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
 bool PlatformPackageFiles::isLink(const char* path) {

@@ -88,6 +88,21 @@ drive '"C:\Lumi Test\uninstall.exe" /S'
 saw "exit 0"
 wait_gone "$install_dir"
 
+echo "--- /D= with forward slashes and with ..: the folder is recorded as the system resolves it, and the entry goes"
+for form in 'C:/Lumi Fwd' 'C:\setup\..\Lumi Dots'; do
+  drive "$torvinst_win /S /D=$form"
+  saw "exit 0"
+  resolved=$(value_of InstallLocation)
+  case $form in C:/*) want='C:\Lumi Fwd' ;; *) want='C:\Lumi Dots' ;; esac
+  [ "$resolved" = "$want" ] || fail "InstallLocation $resolved for /D=$form"
+  [ "$(value_of UninstallString)" = "\"$want\\uninstall.exe\"" ] || fail "UninstallString for /D=$form"
+  # An entry that an earlier installation wrote with the folder as typed is recognised too.
+  "$wine_run" "$prefix" reg add "$uninstall_key" /v InstallLocation /d "$form" /f >/dev/null 2>&1
+  drive "$(value_of QuietUninstallString)"
+  saw "exit 0"
+  [ -z "$(entry "$uninstall_key")" ] || fail "the entry stayed after removing /D=$form"
+done
+
 echo "--- uninstall.lst a host's link: neither the install nor the uninstaller removes or writes through it"
 drive "$torvinst_win /S /NOICON /D=C:\Lumi Test"
 saw "exit 0"

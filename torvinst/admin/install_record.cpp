@@ -10,7 +10,6 @@ namespace torvinst {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumivane";
 
 namespace {
-constexpr char kStartMenuFolderName[] = "Torvelle";
 constexpr char kHiveKeyNames[][19] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 
 // "Line one\nLine two" as one log line: "Line one / Line two".

@@ -67,7 +67,39 @@ void removeFolderIfEmpty(const std::string& path, UninstallFiles& files) {
     if (files.kind(path) == PathKind::folder) files.removeFolder(path);
 }
 
+bool isOneOf(const std::string& path, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+        if (sameText(withoutBackslash(path), withoutBackslash(folder))) return true;
+    return false;
+}
+
 }  // namespace
+
+ShortcutPlaces shortcutPlaces(ShellFolderKey& key) {
+    const ShellFolders shell = readShellFolders(key);
+    ShortcutPlaces places;
+    if (shell.havePrograms) {
+        places.menuFolders.push_back(withBackslash(shell.programs) + kStartMenuFolderName);
+        places.linkFolders.push_back(places.menuFolders.back());
+    }
+    if (shell.haveDesktop) places.linkFolders.push_back(shell.desktop);
+    return places;
+}
+
+bool listStaysInPlaces(const UninstallList& list, const ShortcutPlaces& places, ListProblem& problem) {
+    problem.line = 0;
+    for (const std::string& menu : list.menuFolders)
+        if (!isOneOf(menu, places.menuFolders)) {
+            problem.reason = "a Start-menu folder that the installer does not make";
+            return false;
+        }
+    for (const std::string& link : list.links)
+        if (!isOneOf(parentOf(link), places.linkFolders)) {
+            problem.reason = "a shortcut outside the folders the installer puts shortcuts in";
+            return false;
+        }
+    return true;
+}
 
 std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,
                                       UninstallFiles& files, UninstallList& remaining) {
@@ -117,7 +149,8 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
     std::string bytes;
     UninstallList list;
     ListProblem problem;
-    if (!ports.files.readFile(listPath, bytes, kListSizeLimit) || !readList(bytes, list, problem)) {
+    if (!ports.files.readFile(listPath, bytes, kListSizeLimit) || !readList(bytes, list, problem) ||
+        !listStaysInPlaces(list, shortcutPlaces(ports.shellFolders), problem)) {
         if (!silent) ports.prompts.show(kListMissing);
         outcome.exitCode = kUninstallNoList;
         return outcome;

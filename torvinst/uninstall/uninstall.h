@@ -53,7 +53,24 @@ struct UninstallPorts {
     UninstallFiles& files;
     UninstallEntry& entry;
     InstallPrompts& prompts;
+    ShellFolderKey& shellFolders;  // where the installer put its shortcuts
 };
+
+// The only places a list may name outside the install folder: the
+// Start-menu folder the installer makes, and the folders its shortcuts go to
+// (that one and the desktop), as the Shell Folders key names them now.
+struct ShortcutPlaces {
+    std::vector<std::string> menuFolders;
+    std::vector<std::string> linkFolders;
+};
+ShortcutPlaces shortcutPlaces(ShellFolderKey& key);
+
+// Every `menu` line names one of the places' menu folders, and every `link`
+// lies directly inside one of the link folders. False, with the reason, for
+// any other: someone who may write the install folder wrote it, and the list
+// is damaged. (That a shortcut still starts something in the install folder
+// is checked when it is removed.)
+bool listStaysInPlaces(const UninstallList& list, const ShortcutPlaces& places, ListProblem& problem);
 
 struct UninstallOutcome {
     int exitCode = kUninstallDone;

@@ -122,7 +122,8 @@ int uninstallIn(const std::string& folder, bool silent, HANDLE parent, HANDLE re
     Win32UninstallFiles files;
     RegistryUninstallEntry entry;
     Win32InstallPrompts prompts;
-    const UninstallOutcome outcome = runUninstall(folder, silent, {files, entry, prompts});
+    RegistryShellFolders shellFolders;
+    const UninstallOutcome outcome = runUninstall(folder, silent, {files, entry, prompts, shellFolders});
     if (report != nullptr && report != INVALID_HANDLE_VALUE) {
         const int32_t code = outcome.exitCode;
         DWORD written = 0;

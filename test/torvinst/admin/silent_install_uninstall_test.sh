@@ -60,6 +60,16 @@ saw "exit 0"
 [ "$("$wine_run" "$prefix" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
      tr -d '\r' | grep -c 'Uninstall\\Lumivane$')" -eq 1 ] || fail "not exactly one entry"
 
+echo "--- a list that names a folder the installer never made: damaged, exit code 2, nothing removed"
+cp "$install_dir/uninstall.lst" "$drive_c/good.lst"
+mkdir -p "$drive_c/ProgramData/Victim"
+printf 'menu C:\\ProgramData\\Victim\r\n' >>"$install_dir/uninstall.lst"
+drive "$quiet"
+saw "exit 2"
+check "the foreign folder went" test -d "$drive_c/ProgramData/Victim"
+check "a member went" test -f "$install_dir/torvelle.exe"
+cp "$drive_c/good.lst" "$install_dir/uninstall.lst"
+
 echo "--- the QuietUninstallString: everything it made goes, a file of the user's stays"
 echo "mine" >"$install_dir/templates/Default/notes.txt"
 drive "$quiet"

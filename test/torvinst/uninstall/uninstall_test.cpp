@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -79,6 +81,23 @@ public:
     bool removable = true;
 };
 
+// The Shell Folders key with "Programs" and "Desktop" (an empty map: no key).
+class FakeShellFolders : public ShellFolderKey {
+public:
+    bool open() override { return !values.empty(); }
+    Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override {
+        if (index >= values.size()) return Read::end;
+        const auto& value = *std::next(values.begin(), index);
+        std::snprintf(name, kPathSize, "%s", value.first.c_str());
+        std::snprintf(data, kPathSize, "%s", value.second.c_str());
+        dataSize = static_cast<uint32_t>(value.second.size() + 1);
+        return Read::value;
+    }
+    void close() override {}
+    std::map<std::string, std::string> values = {{"Desktop", "C:\\users\\me\\Desktop"},
+                                                 {"Programs", "C:\\users\\me\\Programs"}};
+};
+
 class Answers : public InstallPrompts {
 public:
     bool show(const InstallMessage& message) override {
@@ -112,12 +131,13 @@ protected:
         files_.entries[kList] = PathKind::file;
         files_.contents[kList] = text;
     }
-    UninstallOutcome run(bool silent) { return runUninstall(kFolder, silent, {files_, entry_, answers_}); }
+    UninstallOutcome run(bool silent) { return runUninstall(kFolder, silent, {files_, entry_, answers_, shell_}); }
 
     UninstallList list_;
     FakeFiles files_;
     FakeEntry entry_;
     Answers answers_;
+    FakeShellFolders shell_;
 };
 
 TEST_F(UninstallTest, RemovesEverythingListedThenTheEntryAndTheList) {
@@ -157,6 +177,51 @@ TEST_F(UninstallTest, AnsweredNoOrDamagedListRemovesNothing) {
     EXPECT_EQ(run(true).exitCode, kUninstallNoList);
     EXPECT_THAT(answers_.shown, IsEmpty());
     EXPECT_THAT(files_.removed, IsEmpty());
+}
+
+TEST_F(UninstallTest, AListNamingPlacesTheInstallerNeverUsesIsDamagedAndNothingIsRemoved) {
+    const struct {
+        const char* what;
+        const char* line;  // appended to the list
+    } rows[] = {
+        {"another folder as the Start-menu folder", "menu C:\\ProgramData\\Victim"},
+        {"the Programs folder itself", "menu C:\\users\\me\\Programs"},
+        {"an all-users desktop shortcut", "link C:\\Users\\Public\\Desktop\\Foreign.lnk"},
+        {"a shortcut in a folder below the Start-menu folder", "link " "C:\\users\\me\\Programs\\Torvelle\\x\\A.lnk"},
+        {"a shortcut in the Programs folder", "link C:\\users\\me\\Programs\\Other.lnk"},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        files_.removed.clear();
+        files_.entries["C:\\ProgramData\\Victim"] = PathKind::folder;
+        files_.entries["C:\\Users\\Public\\Desktop\\Foreign.lnk"] = PathKind::file;
+        files_.contents["C:\\Users\\Public\\Desktop\\Foreign.lnk"] = kFolder + "\\torvelle.exe";
+        writeList(formatList(list_) + row.line + "\r\n");
+        EXPECT_EQ(run(true).exitCode, kUninstallNoList) << row.what;
+        EXPECT_THAT(files_.removed, IsEmpty()) << row.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << row.what;
+    }
+    // Without the Shell Folders key no shortcut place is known: a list with
+    // shortcuts is refused, one without them is not.
+    SetUp();
+    shell_.values.clear();
+    EXPECT_EQ(run(true).exitCode, kUninstallNoList);
+    list_.links.clear();
+    list_.menuFolders.clear();
+    writeList(formatList(list_));
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
+}
+
+TEST(ShortcutPlaces, AreTheStartMenuFolderAndTheDesktopOfTheShellFolders) {
+    FakeShellFolders shell;
+    const ShortcutPlaces places = shortcutPlaces(shell);
+    EXPECT_THAT(places.menuFolders, ElementsAre(kMenu));
+    EXPECT_THAT(places.linkFolders, ElementsAre(kMenu, "C:\\users\\me\\Desktop"));
+    UninstallList list;
+    list.menuFolders = {"c:\\USERS\\me\\programs\\torvelle\\"};  // letters and an ending backslash do not count
+    list.links = {"C:\\users\\me\\Desktop\\Torvelle.lnk"};
+    ListProblem problem;
+    EXPECT_TRUE(listStaysInPlaces(list, places, problem));
 }
 
 TEST_F(UninstallTest, SilentAsksAndTellsNothing) {

@@ -9,6 +9,7 @@
 
 #include "install_flow.h"
 #include "path_kind.h"
+#include "text_paths.h"
 #include "uninstall_list.h"
 
 namespace torvinst {
@@ -28,8 +29,13 @@ public:
     virtual ~UninstallFiles() = default;
     // What `path` itself is; a symbolic link, junction or other reparse point is a link.
     virtual PathKind kind(const std::string& path) = 0;
-    // Removes the regular file `path`; refuses a link or anything that is not a regular file.
-    virtual bool removeFile(const std::string& path) = 0;
+    // The system's final path of the folder `path`: every link and junction
+    // on its way resolved. False when it cannot be opened.
+    virtual bool finalPath(const std::string& folder, std::string& finalPath) = 0;
+    // Removes the regular file `path` when the file it opens (without
+    // following a link at its last part) has a final path that `allowed`
+    // accepts; refuses a link or anything that is not a regular file.
+    virtual bool removeFile(const std::string& path, const FinalPathCheck& allowed) = 0;
     // Removes the folder `path` when it is empty and not a link.
     virtual bool removeFolder(const std::string& path) = 0;
     // The path a shortcut file starts; false when it cannot be read as one.

@@ -22,6 +22,16 @@ std::string fullFolder(const std::string& folder) {
 
 }  // namespace
 
+bool Win32UninstallFiles::finalPath(const std::string& folder, std::string& finalPath) {
+    HANDLE opened = CreateFileA(withBackslash(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    const bool ok = finalPathOf(opened, finalPath);
+    CloseHandle(opened);
+    return ok;
+}
+
 bool Win32UninstallFiles::shortcutTarget(const std::string& linkPath, std::string& target) {
     const HRESULT com = CoInitialize(nullptr);
     bool read = false;

@@ -23,6 +23,7 @@ torvinst::InstallState installState;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     using namespace torvinst;
+    searchLibrariesInSystemFolderOnly();
     const Switches switches = parseSwitches(commandLine, SwitchSet::installer);
     FileLog log;
     if (!switches.bad.empty() || (!switches.logFile.empty() && !log.open(switches.logFile))) {

@@ -72,17 +72,34 @@ cp "$drive_c/good.lst" "$install_dir/uninstall.lst"
 
 echo "--- the QuietUninstallString: everything it made goes, a file of the user's stays"
 echo "mine" >"$install_dir/templates/Default/notes.txt"
+# Notes where the uninstaller's temporary copy runs from while it runs.
+copies=$(mktemp)
+( for _ in $(seq 600); do find "$drive_c/users" -maxdepth 7 -path "*~LvUn*" -name "*.exe" >>"$copies" 2>/dev/null; sleep 0.05; done ) &
+watcher=$!
 drive "$quiet"
 saw "exit 0"
 saw_no_window
 wait_gone "$install_dir/uninstall.exe"
+kill "$watcher" 2>/dev/null || true
+wait "$watcher" 2>/dev/null || true
+copy=$(sort -u "$copies" | head -n1)
+rm -f "$copies"
+[[ $copy =~ /Temp/~LvUn[0-9a-f]{16}/uninstall\.exe$ ]] || fail "the copy did not run from a folder of its own with an unpredictable name: '$copy'"
 [ "$(cd "$install_dir" && find . -type f)" = "./templates/Default/notes.txt" ] || fail "left in the folder: $(find "$install_dir")"
 [ "$(cat "$install_dir/templates/Default/notes.txt")" = mine ] || fail "the user's file changed"
 for gone in "$programs/Torvelle" "$desktop/Torvelle.lnk" "$install_dir/templates/Round Corner"; do
   [ ! -e "$gone" ] || fail "$gone is still there"
 done
 [ -z "$(entry "$uninstall_key")" ] || fail "the entry is still there"
-[ -z "$(find "$drive_c" -name '~LvUn*')" ] || fail "the uninstaller's temporary copy is still there"
+# The copy ends a moment after it removed the uninstaller: its file goes then. Its folder goes
+# with it, or is left empty and named for removal at the next restart.
+for _ in $(seq 100); do [ -z "$(find "$drive_c" -path '*~LvUn*' -type f)" ] && break; sleep 0.2; done
+[ -z "$(find "$drive_c" -path '*~LvUn*' -type f)" ] || fail "the uninstaller's temporary copy is still there"
+pending=$("$wine_run" "$prefix" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+          /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' || true)
+for left in $(find "$drive_c" -name '~LvUn*' -type d -printf '%f\n'); do
+  grep -qF "$left" <<<"$pending" || fail "the copy's folder $left stays for good"
+done
 
 echo "--- the QuietUninstallString again: harmless"
 drive "$quiet"

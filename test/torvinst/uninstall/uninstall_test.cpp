@@ -32,8 +32,21 @@ public:
         const auto found = entries.find(path);
         return found == entries.end() ? PathKind::missing : found->second;
     }
-    bool removeFile(const std::string& path) override {
-        if (kind(path) != PathKind::file || stuck.count(path) != 0) return false;
+    // As the system names an open file: "\\?\" and the path with every
+    // redirected folder on its way replaced by where it now leads.
+    std::string finalOf(const std::string& path) const {
+        for (const auto& redirect : redirects)
+            if (path == redirect.first || path.rfind(redirect.first + "\\", 0) == 0)
+                return "\\\\?\\" + redirect.second + path.substr(redirect.first.size());
+        return "\\\\?\\" + path;
+    }
+    bool finalPath(const std::string& folder, std::string& finalPath) override {
+        if (kind(folder) == PathKind::missing) return false;
+        finalPath = finalOf(folder);
+        return true;
+    }
+    bool removeFile(const std::string& path, const FinalPathCheck& allowed) override {
+        if (kind(path) != PathKind::file || stuck.count(path) != 0 || !allowed(finalOf(path))) return false;
         entries.erase(path);
         removed.push_back(path);
         return true;
@@ -68,6 +81,9 @@ public:
     std::map<std::string, PathKind> entries;
     std::map<std::string, std::string> contents;
     std::set<std::string> stuck;  // removing or replacing these fails
+    // Folders swapped for a junction after they were looked at: what each
+    // leads to now (kind() still tells what was there before).
+    std::map<std::string, std::string> redirects;
     std::vector<std::string> removed;
 };
 
@@ -270,6 +286,34 @@ TEST_F(UninstallTest, NothingIsRemovedThroughALinkNorALinkItself) {
         EXPECT_THAT(entry_.calls, IsEmpty()) << r.what;
         EXPECT_FALSE(outcome.listRemoved) << r.what;
     }
+}
+
+TEST_F(UninstallTest, AFolderSwappedForAJunctionAfterItWasLookedAtLeadsNowhere) {
+    const struct {
+        const char* what;
+        std::string swapped;  // now leads to C:\Victim
+        std::vector<std::string> left;
+    } rows[] = {
+        {"a member's folder", kFolder + "\\templates\\Default", {kFolder + "\\templates\\Default\\button.bmp"}},
+        {"the members' outer folder", kFolder + "\\templates",
+         {kFolder + "\\templates\\Default\\button.bmp", kFolder + "\\templates\\Round\\main.bmp"}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        files_.removed.clear();
+        entry_.calls.clear();
+        files_.redirects = {{row.swapped, "C:\\Victim"}};
+        const UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << row.what;
+        EXPECT_EQ(outcome.left, row.left) << row.what;
+        for (const std::string& path : row.left) EXPECT_EQ(files_.kind(path), PathKind::file) << row.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << row.what;
+    }
+    // The install folder reached through a link of its own parent is still
+    // the install folder: its members' final paths follow it.
+    SetUp();
+    files_.redirects = {{"C:\\Lumi Test", "D:\\Real\\Lumi Test"}};
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
 }
 
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -148,6 +149,11 @@ bool PlatformPackageFiles::isLink(const char* path) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
+    if (size == 0) return;
+    std::snprintf(text, size, "%s", std::strerror(errno));
 }
 
 void* PlatformPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }

@@ -56,6 +56,10 @@ public:
     // link, junction or other entry that leads somewhere else.
     virtual bool isLink(const char* path) = 0;
 
+    // The system's text for the last failure of a call above on this thread,
+    // NUL-terminated in `text` (`size` bytes).
+    virtual void lastErrorText(char* text, uint32_t size) = 0;
+
     // A zero-initialised memory block, or nullptr when none is available.
     virtual void* obtainBlock(uint32_t size) = 0;
     virtual void releaseBlock(void* block) = 0;

@@ -19,8 +19,11 @@ saw "exit 4"
 
 echo "--- /S into a folder under a file: exit code 3, no entry"
 echo "not a folder" >"$drive_c/plain-file"
-drive "$torvinst_win /S /D=C:\plain-file\Lumi"
+drive "$torvinst_win /S /LOG=C:\failed.log /D=C:\plain-file\Lumi"
 saw "exit 3"
+# The log names the file that could not be written and the system's reason.
+grep -q '^failed C:\\plain-file\\Lumi\\[^:]*: [A-Z].' <(tr -d '\r' <"$drive_c/failed.log") ||
+  fail "the log names no failed file and reason: $(cat "$drive_c/failed.log")"
 saw_no_window
 [ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered"
 
@@ -41,6 +44,8 @@ for name in Torvelle.lnk ReadMe.lnk Template.lnk; do
   grep -q "^shortcut .*\\\\Torvelle\\\\$name -> " <<<"$log" || fail "the log does not name the shortcut $name"
 done
 grep -qxF 'file C:\Lumi Test\uninstall.exe' <<<"$log" || fail "the log does not name the uninstaller"
+grep -qxF 'folder C:\Lumi Test' <<<"$log" || fail "the log does not name the install folder it made"
+grep -q '^folder .*\\Programs\\Torvelle$' <<<"$log" || fail "the log does not name the Start-menu folder it made"
 echo "$(entry "$uninstall_key")"
 [ "$(value_of DisplayName)" = "Lumivane 0.41" ] || fail "DisplayName"
 [ "$(value_of DisplayVersion)" = "0.41" ] || fail "DisplayVersion"

@@ -1,6 +1,7 @@
 #include "admin_win32.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "resource_ids.h"
 #include "text_paths.h"
@@ -33,6 +34,18 @@ HANDLE createAnew(const std::string& path) {
 }
 
 }  // namespace
+
+void searchLibrariesInSystemFolderOnly() {
+    // Looked up by name: older systems and headers lack it.
+    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    const FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+    if (found == nullptr) return;
+    SetDefaultDllDirectoriesFunction setDefault;
+    static_assert(sizeof setDefault == sizeof found, "function pointers of one size");
+    std::memcpy(&setDefault, &found, sizeof setDefault);
+    setDefault(kSearchSystem32);
+}
 
 HKEY registryRoot(RegistryHive hive) {
     return hive == RegistryHive::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;

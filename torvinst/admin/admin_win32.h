@@ -6,13 +6,20 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "install_record.h"
 #include "path_kind.h"
+#include "text_paths.h"
 
 namespace torvinst {
+
+// Libraries loaded at run time (by this program or by the system's own
+// libraries on its behalf) come from the system folder only, never from the
+// program's folder or the current one, where someone else may have put a
+// library of the same name. Called first thing in both programs; systems
+// without SetDefaultDllDirectories keep their search order.
+void searchLibrariesInSystemFolderOnly();
 
 // The registry root of a hive.
 HKEY registryRoot(RegistryHive hive);
@@ -26,9 +33,6 @@ bool finalPathOf(HANDLE opened, std::string& path);
 // The final path `path` has when its last part is no link: its folder's final
 // path and its own long name. False when its folder cannot be opened.
 bool ownFinalPath(const std::string& path, std::string& expected);
-
-// Told the final path of the file about to be removed; false refuses it.
-using FinalPathCheck = std::function<bool(const std::string& finalPath)>;
 
 // Removes a regular file, checked on the open file itself: a link, a folder
 // or a device is refused, and so is a file whose final path `allowed`

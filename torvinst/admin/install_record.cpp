@@ -11,7 +11,6 @@ namespace torvinst {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumivane";
 
 namespace {
-constexpr char kStartMenuFolderName[] = "Torvelle";
 constexpr char kHiveKeyNames[][19] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 
 // "Line one\nLine two" as one log line: "Line one / Line two".
@@ -27,19 +26,56 @@ bool LoggedPrompts::show(const InstallMessage& message) {
     return forward_ != nullptr && forward_->show(message);
 }
 
-void InstallRecorder::logFolder(const std::string& folder) {
-    if (std::find(foldersLogged_.begin(), foldersLogged_.end(), folder) != foldersLogged_.end()) return;
-    foldersLogged_.push_back(folder);
-    log_.line("folder " + folder);
+FileHandle NotingFiles::noted(FileHandle file, const char* name) {
+    if (file.valid()) {
+        names_[file.value] = name;
+    } else {
+        noteFailure(name);
+    }
+    return file;
+}
+
+void NotingFiles::noteFailure(const std::string& name) {
+    char text[256] = {};
+    files_.lastErrorText(text, sizeof text);  // first: nothing else may change the system's last error
+    std::string path = name;
+    // A bare name (the temporary file, in the current folder) is told in full.
+    char current[kPathSize];
+    if (path.find('\\') == std::string::npos && files_.currentDirectory(current, sizeof current))
+        path = withBackslash(current) + path;
+    failure_ = path + ": " + text;
+}
+
+void NotingFiles::close(FileHandle file) {
+    names_.erase(file.value);
+    files_.close(file);
+}
+
+bool NotingFiles::read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) {
+    const bool ok = files_.read(file, buffer, count, done);
+    if (!ok) noteFailure(names_[file.value]);
+    return ok;
+}
+
+bool NotingFiles::write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) {
+    const bool ok = files_.write(file, buffer, count, done);
+    if (!ok) noteFailure(names_[file.value]);
+    return ok;
+}
+
+bool NotingFiles::createDirectory(const char* path) {
+    const bool made = files_.createDirectory(path);
+    if (made) {
+        log_.line("folder " + withoutBackslash(path));
+    } else {
+        noteFailure(path);
+    }
+    return made;
 }
 
 void InstallRecorder::memberExtracted(const InstallState& state) {
     const std::string folder = state.targetFolder;
     const std::string name(state.currentMemberName, strnlen(state.currentMemberName, kPathSize));
-    // The install folder and each folder on the member's way, outermost first.
-    logFolder(withoutBackslash(folder));
-    for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1))
-        logFolder(folder + name.substr(0, slash));
     log_.line("file " + folder + name);
     if (isInsideName(name)) made_.files.push_back(name);
 }

@@ -31,10 +31,15 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
                      InstallLog& log) {
     LoggedPrompts prompts(log, nullptr);
     InstallRecorder recorder(log, ports.shortcuts);
-    const InstallPorts silent{ports.files, ports.package, ports.decoder, prompts, ports.shellFolders, recorder};
+    NotingFiles files(ports.files, log);
+    const InstallPorts silent{files, ports.package, ports.decoder, prompts, ports.shellFolders, recorder};
     takeInstallChoices(state, requestedFolder(switches), !switches.noIcon);
     const InstallResult installed = InstallFlow(state, silent).runInstall(&recorder);  // makes the folder absolute first
-    if (!filesInPlace(installed)) return silentExitCode(installed);
+    if (!filesInPlace(installed)) {
+        // The message says what failed; this line says where and why.
+        if (!files.failure().empty()) log.line("failed " + files.failure());
+        return silentExitCode(installed);
+    }
     const RecordResult result = writeInstallRecord(state.targetFolder, recorder.made(), record, log);
     return result == RecordResult::written ? kExitInstalled : kExitUnpack;
 }

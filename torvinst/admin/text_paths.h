@@ -1,6 +1,7 @@
 // Path texts as the installer spells them: backslash-separated, letters of
 // names compared without regard to case.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "ascii_text.h"
@@ -34,5 +35,8 @@ std::string plainFinalPath(const std::string& finalPath);
 // The system's final path of an open file or folder names `path`: letters
 // compared without regard to case, an ending backslash not counted.
 bool sameFinalPath(const std::string& finalPath, const std::string& path);
+
+// Told the final path of a file about to be removed; false refuses it.
+using FinalPathCheck = std::function<bool(const std::string& finalPath)>;
 
 }  // namespace torvinst

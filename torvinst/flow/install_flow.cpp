@@ -24,7 +24,6 @@ namespace {
 
 constexpr char kProgramsValue[] = "Programs";
 constexpr char kDesktopValue[] = "Desktop";
-constexpr char kStartMenuFolder[] = "\\Torvelle";
 
 // The shortcuts, in the order they are made: where each goes, what it starts
 // (a file of the install folder) and its file name.
@@ -93,11 +92,14 @@ InstallResult InstallFlow::runInstall(ExtractionProgress* progress) {
     state_.progressBytes = 0;
     // Before anything is written, the folder becomes absolute against the
     // folder the installer started in (still the current one): the shortcut
-    // step moves the current folder before the read-me command runs. A folder
-    // that would not fit cannot hold a member either.
+    // step moves the current folder before the read-me command runs. It then
+    // takes the one form the system gives it ("C:/Lumi" and "C:\x\..\Lumi"
+    // become "C:\Lumi"), which the record and the uninstaller compare. A
+    // folder that would not fit cannot hold a member either.
     char startFolder[kPathSize];
     if (!ports_.files.currentDirectory(startFolder, sizeof startFolder) ||
-        !makeFolderAbsolute(startFolder, state_.targetFolder))
+        !makeFolderAbsolute(startFolder, state_.targetFolder) ||
+        !ports_.files.normalizePath(state_.targetFolder, kPathSize))
         return fail(InstallResult::folderUnusable, kDecompressFailed);
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
     state_.packageSize = extractor.writePackageToTemp(ports_.package);
@@ -119,14 +121,11 @@ InstallResult InstallFlow::fail(InstallResult result, const InstallMessage& mess
     return result;
 }
 
-bool InstallFlow::createShortcuts() {
-    ShellFolderKey& key = ports_.shellFolders;
-    if (!key.open()) return false;
+ShellFolders readShellFolders(ShellFolderKey& key) {
+    ShellFolders folders;
+    if (!key.open()) return folders;
     // The first value of each name counts; the search ends when both are seen.
-    char programs[kPathSize] = {};
-    char desktop[kPathSize] = {};
     bool programsSeen = false, desktopSeen = false;
-    bool havePrograms = false, haveDesktop = false;
     for (uint32_t index = 0; !(programsSeen && desktopSeen); ++index) {
         char name[kPathSize];
         char data[kPathSize];
@@ -136,21 +135,29 @@ bool InstallFlow::createShortcuts() {
         if (read == ShellFolderKey::Read::skipped) continue;
         if (!programsSeen && sameText(name, kProgramsValue)) {
             programsSeen = true;
-            havePrograms = folderFromData(data, dataSize, programs);
+            folders.havePrograms = folderFromData(data, dataSize, folders.programs);
         } else if (!desktopSeen && sameText(name, kDesktopValue)) {
             desktopSeen = true;
-            haveDesktop = folderFromData(data, dataSize, desktop);
+            folders.haveDesktop = folderFromData(data, dataSize, folders.desktop);
         }
     }
     key.close();
-    if (!havePrograms) return false;
+    return folders;
+}
+
+bool InstallFlow::createShortcuts() {
+    const ShellFolders shell = readShellFolders(ports_.shellFolders);
+    if (!shell.havePrograms) return false;
+    const char* const programs = shell.programs;
+    const char* const desktop = shell.desktop;
+    const bool haveDesktop = shell.haveDesktop;
 
     ports_.shortcuts.begin();
     // The Start-menu folder "Torvelle" is probed by making it the current
     // directory, and created when that fails. The current directory may stay
     // there: start-up restores its own before the process ends.
     char startMenu[kPathSize];
-    const bool haveStartMenu = joinText(startMenu, sizeof startMenu, programs, kStartMenuFolder);
+    const bool haveStartMenu = joinText(startMenu, sizeof startMenu, programs, "\\", kStartMenuFolderName);
     if (haveStartMenu && !ports_.files.setCurrentDirectory(startMenu)) ports_.files.createDirectory(startMenu);
     const char* const folders[] = {haveStartMenu ? startMenu : nullptr, haveDesktop ? desktop : nullptr};
 

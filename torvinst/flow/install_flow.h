@@ -65,6 +65,21 @@ public:
     virtual void close() = 0;
 };
 
+// The folders of the Shell Folders key that the shortcuts go to.
+struct ShellFolders {
+    bool havePrograms = false;  // "Programs": the Start menu's programs
+    bool haveDesktop = false;   // "Desktop"
+    char programs[kPathSize] = {};
+    char desktop[kPathSize] = {};
+};
+
+// Reads "Programs" and "Desktop" (names without regard to case; the first
+// value of each counts, and empty data name no folder).
+ShellFolders readShellFolders(ShellFolderKey& key);
+
+// The Start-menu folder the shortcuts go to, under "Programs".
+constexpr char kStartMenuFolderName[] = "Torvelle";
+
 // Shell shortcut files.
 class ShortcutMaker {
 public:

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace torvinst {
@@ -136,6 +138,8 @@ bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
 
 bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return chdir(hostPath(path).c_str()) == 0; }
 
+bool PlatformPackageFiles::normalizePath(char* path, uint32_t size) { return std::strlen(path) < size; }
+
 bool PlatformPackageFiles::createDirectory(const char* path) {
     return mkdir(hostPath(path).c_str(), 0755) == 0;
 }
@@ -145,6 +149,11 @@ bool PlatformPackageFiles::isLink(const char* path) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
+    if (size == 0) return;
+    std::snprintf(text, size, "%s", std::strerror(errno));
 }
 
 void* PlatformPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace torvinst {
 
 namespace {
@@ -110,6 +112,14 @@ bool PlatformPackageFiles::currentDirectory(char* buffer, uint32_t size) {
 
 bool PlatformPackageFiles::setCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
+bool PlatformPackageFiles::normalizePath(char* path, uint32_t size) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full || length >= size) return false;
+    CopyMemory(path, full, length + 1);
+    return true;
+}
+
 bool PlatformPackageFiles::createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
 bool PlatformPackageFiles::isLink(const char* path) {
@@ -121,6 +131,20 @@ bool PlatformPackageFiles::isLink(const char* path) {
         trimmed[n - 1] = '\0';
     const DWORD attributes = GetFileAttributesA(trimmed);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
+    if (size == 0) return;
+    const DWORD error = GetLastError();
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  size, nullptr);
+    if (length == 0) {
+        std::snprintf(text, size, "error %lu", static_cast<unsigned long>(error));
+        length = static_cast<DWORD>(lstrlenA(text));
+    }
+    // The system's text ends in a line end; the log has its own.
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+        text[--length] = '\0';
 }
 
 void* PlatformPackageFiles::obtainBlock(uint32_t size) { return GlobalAlloc(GPTR, size); }

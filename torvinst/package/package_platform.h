@@ -44,10 +44,21 @@ public:
     // The process's current directory, as the platform spells it.
     virtual bool currentDirectory(char* buffer, uint32_t size) = 0;
     virtual bool setCurrentDirectory(const char* path) = 0;
+    // Gives the absolute path in `path` (a buffer of `size` bytes) the one
+    // form the system resolves it to: on Windows GetFullPathNameA's ('/'
+    // becomes '\', "." and ".." parts and doubled separators go), so that
+    // every later comparison of the folder sees the same text. The host's
+    // paths stay as they are. False (and `path` unchanged) when the result
+    // does not fit.
+    virtual bool normalizePath(char* path, uint32_t size) = 0;
     virtual bool createDirectory(const char* path) = 0;
     // True when `path` (a trailing separator is ignored) is itself a symbolic
     // link, junction or other entry that leads somewhere else.
     virtual bool isLink(const char* path) = 0;
+
+    // The system's text for the last failure of a call above on this thread,
+    // NUL-terminated in `text` (`size` bytes).
+    virtual void lastErrorText(char* text, uint32_t size) = 0;
 
     // A zero-initialised memory block, or nullptr when none is available.
     virtual void* obtainBlock(uint32_t size) = 0;

@@ -24,8 +24,10 @@ public:
     bool deleteFile(const char* name) override;
     bool currentDirectory(char* buffer, uint32_t size) override;
     bool setCurrentDirectory(const char* path) override;
+    bool normalizePath(char* path, uint32_t size) override;
     bool createDirectory(const char* path) override;
     bool isLink(const char* path) override;
+    void lastErrorText(char* text, uint32_t size) override;
     void* obtainBlock(uint32_t size) override;
     void releaseBlock(void* block) override;
 };

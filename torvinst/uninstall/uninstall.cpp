@@ -20,10 +20,23 @@ constexpr char kLeftCaption[] = "Warning..!";
 
 size_t depthOf(const std::string& name) { return static_cast<size_t>(std::count(name.begin(), name.end(), '\\')); }
 
+// Removes the file `path` only while what is opened is `path` itself, reached
+// through no link: its final path must be its folder's final path and its name.
+bool removeOwnFile(const std::string& path, UninstallFiles& files) {
+    std::string folderFinal;
+    if (!files.finalPath(parentOf(path), folderFinal)) return false;
+    const std::string expected = withBackslash(plainFinalPath(folderFinal)) + lastNameOf(path);
+    return files.removeFile(path, [&](const std::string& finalPath) { return sameFinalPath(finalPath, expected); });
+}
+
 // A member is removed only when every folder on its way down from the install
-// folder is a real folder and the member itself a regular file. Returns false
-// when the entry is still there afterwards.
-bool removeMember(const std::string& folder, const std::string& name, UninstallFiles& files) {
+// folder is a real folder and the member itself a regular file, and then only
+// while the opened file's final path is the install folder's (`folderFinal`)
+// and its name: a folder on the way swapped for a junction after it was
+// looked at leads elsewhere. Returns false when the entry is still there
+// afterwards.
+bool removeMember(const std::string& folder, const std::string& folderFinal, const std::string& name,
+                  UninstallFiles& files) {
     for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1)) {
         switch (files.kind(folder + name.substr(0, slash))) {
         case PathKind::missing:
@@ -37,8 +50,11 @@ bool removeMember(const std::string& folder, const std::string& name, UninstallF
     switch (files.kind(folder + name)) {
     case PathKind::missing:
         return true;
-    case PathKind::file:
-        return files.removeFile(folder + name);
+    case PathKind::file: {
+        const std::string expected = withBackslash(plainFinalPath(folderFinal)) + name;
+        return files.removeFile(folder + name,
+                                [&](const std::string& finalPath) { return sameFinalPath(finalPath, expected); });
+    }
     default:
         return false;
     }
@@ -56,7 +72,7 @@ bool removeShortcut(const std::string& path, const std::string& folder, Uninstal
         std::string target;
         if (!files.shortcutTarget(path, target)) return false;
         if (target.size() <= folder.size() || !sameText(target.substr(0, folder.size()), folder)) return true;
-        return files.removeFile(path);
+        return removeOwnFile(path, files);
     }
     default:
         return false;
@@ -68,7 +84,39 @@ void removeFolderIfEmpty(const std::string& path, UninstallFiles& files) {
     if (files.kind(path) == PathKind::folder) files.removeFolder(path);
 }
 
+bool isOneOf(const std::string& path, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+        if (sameText(withoutBackslash(path), withoutBackslash(folder))) return true;
+    return false;
+}
+
 }  // namespace
+
+ShortcutPlaces shortcutPlaces(ShellFolderKey& key) {
+    const ShellFolders shell = readShellFolders(key);
+    ShortcutPlaces places;
+    if (shell.havePrograms) {
+        places.menuFolders.push_back(withBackslash(shell.programs) + kStartMenuFolderName);
+        places.linkFolders.push_back(places.menuFolders.back());
+    }
+    if (shell.haveDesktop) places.linkFolders.push_back(shell.desktop);
+    return places;
+}
+
+bool listStaysInPlaces(const UninstallList& list, const ShortcutPlaces& places, ListProblem& problem) {
+    problem.line = 0;
+    for (const std::string& menu : list.menuFolders)
+        if (!isOneOf(menu, places.menuFolders)) {
+            problem.reason = "a Start-menu folder that the installer does not make";
+            return false;
+        }
+    for (const std::string& link : list.links)
+        if (!isOneOf(parentOf(link), places.linkFolders)) {
+            problem.reason = "a shortcut outside the folders the installer puts shortcuts in";
+            return false;
+        }
+    return true;
+}
 
 std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,
                                       UninstallFiles& files, UninstallList& remaining) {
@@ -77,9 +125,13 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
     remaining = UninstallList();
     remaining.hive = list.hive;
     // The install folder itself must be a folder: through a link nothing is removed.
-    const bool folderIsOurs = files.kind(withoutBackslash(folder)) == PathKind::folder;
+    std::string folderFinal;
+    const bool folderIsOurs = files.kind(withoutBackslash(folder)) == PathKind::folder &&
+                              files.finalPath(withoutBackslash(folder), folderFinal);
     for (const std::string& name : list.files) {
-        if (folderIsOurs ? removeMember(folder, name, files) : files.kind(folder + name) == PathKind::missing) continue;
+        if (folderIsOurs ? removeMember(folder, folderFinal, name, files)
+                         : files.kind(folder + name) == PathKind::missing)
+            continue;
         remaining.files.push_back(name);
         left.push_back(folder + name);
     }
@@ -118,7 +170,8 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
     std::string bytes;
     UninstallList list;
     ListProblem problem;
-    if (!ports.files.readFile(listPath, bytes, kListSizeLimit) || !readList(bytes, list, problem)) {
+    if (!ports.files.readFile(listPath, bytes, kListSizeLimit) || !readList(bytes, list, problem) ||
+        !listStaysInPlaces(list, shortcutPlaces(ports.shellFolders), problem)) {
         if (!silent) ports.prompts.show(kListMissing);
         outcome.exitCode = kUninstallNoList;
         return outcome;
@@ -133,7 +186,7 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
         // The entry, then the list: until both are gone the uninstaller stays.
         if (!ports.entry.remove(list.hive, withoutBackslash(folder)))
             outcome.left.push_back("the entry in the list of installed programs");
-        else if (!ports.files.removeFile(listPath))
+        else if (!removeOwnFile(listPath, ports.files))
             outcome.left.push_back(listPath);
         else
             outcome.listRemoved = true;

@@ -9,6 +9,7 @@
 
 #include "install_flow.h"
 #include "path_kind.h"
+#include "text_paths.h"
 #include "uninstall_list.h"
 
 namespace torvinst {
@@ -28,8 +29,13 @@ public:
     virtual ~UninstallFiles() = default;
     // What `path` itself is; a symbolic link, junction or other reparse point is a link.
     virtual PathKind kind(const std::string& path) = 0;
-    // Removes the regular file `path`; refuses a link or anything that is not a regular file.
-    virtual bool removeFile(const std::string& path) = 0;
+    // The system's final path of the folder `path`: every link and junction
+    // on its way resolved. False when it cannot be opened.
+    virtual bool finalPath(const std::string& folder, std::string& finalPath) = 0;
+    // Removes the regular file `path` when the file it opens (without
+    // following a link at its last part) has a final path that `allowed`
+    // accepts; refuses a link or anything that is not a regular file.
+    virtual bool removeFile(const std::string& path, const FinalPathCheck& allowed) = 0;
     // Removes the folder `path` when it is empty and not a link.
     virtual bool removeFolder(const std::string& path) = 0;
     // The path a shortcut file starts; false when it cannot be read as one.
@@ -53,7 +59,24 @@ struct UninstallPorts {
     UninstallFiles& files;
     UninstallEntry& entry;
     InstallPrompts& prompts;
+    ShellFolderKey& shellFolders;  // where the installer put its shortcuts
 };
+
+// The only places a list may name outside the install folder: the
+// Start-menu folder the installer makes, and the folders its shortcuts go to
+// (that one and the desktop), as the Shell Folders key names them now.
+struct ShortcutPlaces {
+    std::vector<std::string> menuFolders;
+    std::vector<std::string> linkFolders;
+};
+ShortcutPlaces shortcutPlaces(ShellFolderKey& key);
+
+// Every `menu` line names one of the places' menu folders, and every `link`
+// lies directly inside one of the link folders. False, with the reason, for
+// any other: someone who may write the install folder wrote it, and the list
+// is damaged. (That a shortcut still starts something in the install folder
+// is checked when it is removed.)
+bool listStaysInPlaces(const UninstallList& list, const ShortcutPlaces& places, ListProblem& problem);
 
 struct UninstallOutcome {
     int exitCode = kUninstallDone;

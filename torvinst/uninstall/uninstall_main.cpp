@@ -1,15 +1,18 @@
 // uninstall.exe: removes the Lumivane installation of its own folder.
 //
 // A running program's file cannot be removed, so the uninstaller started from
-// the install folder copies itself to the temporary folder and lets the copy
-// do the work: the copy is started with an inherited handle of its own file
-// opened delete-on-close, so the system removes the copy when it ends. The
-// copy reports its exit code back through a pipe; the uninstaller then ends
-// with that code, and the copy, once it is gone, removes the uninstaller's
-// file and the install folder when it is empty.
+// the install folder copies itself into a new folder of its own, with an
+// unpredictable name, in the temporary folder and lets the copy do the work:
+// the copy is started with inherited handles of its own file and of that
+// folder, both opened delete-on-close, so the system removes them when the
+// copy ends. The copy reports its exit code back through a pipe; the
+// uninstaller then ends with that code, and the copy, once it is gone,
+// removes the uninstaller's file and the install folder when it is empty.
 //   uninstall.exe [/S]                               as the user starts it
 //   <copy> [/S] /PARENT=<process id> /D=<folder>     the copy
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <string>
 
@@ -35,19 +38,50 @@ std::string ownPath() {
     return (length > 0 && length < sizeof path) ? std::string(path, length) : std::string();
 }
 
-// A new file in the temporary folder holding this program; its name, or empty.
+// "~LvUn" and 16 hexadecimal digits from the system's random numbers: a name
+// nobody can make ready in advance. Empty when no random numbers are had.
+std::string unpredictableName() {
+    unsigned char random[8];
+    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return std::string();
+    static const char kDigits[] = "0123456789abcdef";
+    std::string name = "~LvUn";
+    for (unsigned char byte : random) {
+        name += kDigits[byte >> 4];
+        name += kDigits[byte & 15];
+    }
+    return name;
+}
+
+// A new folder of its own in the temporary folder, with an unpredictable
+// name, holding a copy of this program: the copy's libraries cannot be
+// planted beside it there. The copy's path, or empty (and nothing left).
 std::string writeTemporaryCopy(const std::string& self) {
-    char folder[MAX_PATH] = {};
-    const DWORD length = GetTempPathA(sizeof folder, folder);
+    char temporary[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(sizeof temporary, temporary);
     std::string image;
-    if (length == 0 || length >= sizeof folder || !readWholeFile(self, image, 64u << 20)) return std::string();
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = withBackslash(folder) + "~LvUn" + std::to_string(GetCurrentProcessId()) + "-" +
-                                 std::to_string(attempt) + ".exe";
-        if (pathKind(path) != PathKind::missing) continue;
+    if (length == 0 || length >= sizeof temporary || !readWholeFile(self, image, 64u << 20)) return std::string();
+    for (unsigned attempt = 0; attempt < 10; ++attempt) {
+        const std::string name = unpredictableName();
+        if (name.empty()) return std::string();
+        const std::string folder = withBackslash(temporary) + name;
+        if (!CreateDirectoryA(folder.c_str(), nullptr)) continue;  // taken: another name
+        const std::string path = folder + "\\" + kUninstallerName;
         if (replaceWithNewFile(path, image)) return path;
+        RemoveDirectoryA(folder.c_str());
+        return std::string();
     }
     return std::string();
+}
+
+// The copy's last step, for its own folder: a running program's file cannot
+// be removed, so the folder cannot go while the copy runs. Its inherited
+// delete-on-close handle removes it when the copy ends, if the copy's file is
+// gone by then; the system removes it at the next restart otherwise.
+void removeOwnFolderLater() {
+    const std::string folder = parentOf(ownPath());
+    if (startsWithText(lastNameOf(folder), "~LvUn"))
+        MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Runs the uninstall in a temporary copy and waits for its exit code; false
@@ -59,13 +93,21 @@ bool runFromTemporaryCopy(const std::string& self, bool silent, int& exitCode) {
     // The copy's own file, removed by the system when its last handle (the copy's) closes.
     HANDLE copyFile = CreateFileA(copy.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherited, OPEN_EXISTING,
                                   FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const std::string copyFolder = parentOf(copy);
     if (copyFile == INVALID_HANDLE_VALUE) {
         DeleteFileA(copy.c_str());
+        RemoveDirectoryA(copyFolder.c_str());
         return false;
     }
+    // Its folder likewise, opened after the file so that it is closed after
+    // it when the copy ends, and then empty.
+    HANDLE copyFolderHandle =
+        CreateFileA(copyFolder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     HANDLE reportRead = nullptr, reportWrite = nullptr;
     if (!CreatePipe(&reportRead, &reportWrite, &inherited, 0)) {
         CloseHandle(copyFile);
+        if (copyFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(copyFolderHandle);
         return false;
     }
     SetHandleInformation(reportRead, HANDLE_FLAG_INHERIT, 0);
@@ -84,6 +126,7 @@ bool runFromTemporaryCopy(const std::string& self, bool silent, int& exitCode) {
                                         &startup, &process) != 0;
     CloseHandle(reportWrite);
     CloseHandle(copyFile);
+    if (copyFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(copyFolderHandle);
     if (!started) {
         CloseHandle(reportRead);
         return false;
@@ -122,7 +165,8 @@ int uninstallIn(const std::string& folder, bool silent, HANDLE parent, HANDLE re
     Win32UninstallFiles files;
     RegistryUninstallEntry entry;
     Win32InstallPrompts prompts;
-    const UninstallOutcome outcome = runUninstall(folder, silent, {files, entry, prompts});
+    RegistryShellFolders shellFolders;
+    const UninstallOutcome outcome = runUninstall(folder, silent, {files, entry, prompts, shellFolders});
     if (report != nullptr && report != INVALID_HANDLE_VALUE) {
         const int32_t code = outcome.exitCode;
         DWORD written = 0;
@@ -138,6 +182,7 @@ int uninstallIn(const std::string& folder, bool silent, HANDLE parent, HANDLE re
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     using namespace torvinst;
+    searchLibrariesInSystemFolderOnly();
     const Switches switches = parseSwitches(commandLine, SwitchSet::uninstaller);
     if (!switches.bad.empty()) {
         if (!switches.silent) Win32InstallPrompts().show(kUnknownSwitch);
@@ -148,6 +193,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, switches.parent);
         const int code = uninstallIn(switches.folder, switches.silent, parent, GetStdHandle(STD_OUTPUT_HANDLE));
         if (parent != nullptr) CloseHandle(parent);
+        removeOwnFolderLater();
         return code;
     }
     const std::string self = ownPath();

@@ -9,6 +9,29 @@
 
 namespace torvinst {
 
+namespace {
+
+// A folder in the one form the system resolves it to: an entry written by an
+// installation that kept "C:/Lumi" or "C:\x\..\Lumi" as it was typed is
+// still recognised as the folder's.
+std::string fullFolder(const std::string& folder) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
+    return withoutBackslash((length > 0 && length < sizeof full) ? std::string(full, length) : folder);
+}
+
+}  // namespace
+
+bool Win32UninstallFiles::finalPath(const std::string& folder, std::string& finalPath) {
+    HANDLE opened = CreateFileA(withBackslash(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    const bool ok = finalPathOf(opened, finalPath);
+    CloseHandle(opened);
+    return ok;
+}
+
 bool Win32UninstallFiles::shortcutTarget(const std::string& linkPath, std::string& target) {
     const HRESULT com = CoInitialize(nullptr);
     bool read = false;
@@ -44,7 +67,7 @@ bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& instal
         RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
     RegCloseKey(key);
     const bool ours = read == ERROR_SUCCESS && type == REG_SZ &&
-                      sameText(withoutBackslash(location), withoutBackslash(installFolder));
+                      sameText(fullFolder(location), fullFolder(installFolder));
     if (!ours) return true;  // another installation's entry
     return RegDeleteKeyA(registryRoot(hive), kUninstallKey) == ERROR_SUCCESS;
 }

@@ -14,7 +14,10 @@ namespace torvinst {
 class Win32UninstallFiles : public UninstallFiles {
 public:
     PathKind kind(const std::string& path) override { return pathKind(path); }
-    bool removeFile(const std::string& path) override { return removeRegularFile(path); }
+    bool finalPath(const std::string& folder, std::string& finalPath) override;
+    bool removeFile(const std::string& path, const FinalPathCheck& allowed) override {
+        return removeRegularFile(path, allowed);
+    }
     bool removeFolder(const std::string& path) override { return removeEmptyFolder(path); }
     bool shortcutTarget(const std::string& linkPath, std::string& target) override;
     bool readFile(const std::string& path, std::string& bytes, size_t limit) override {

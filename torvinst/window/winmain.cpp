@@ -23,6 +23,7 @@ torvinst::InstallState installState;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     using namespace torvinst;
+    searchLibrariesInSystemFolderOnly();
     const Switches switches = parseSwitches(commandLine, SwitchSet::installer);
     FileLog log;
     if (!switches.bad.empty() || (!switches.logFile.empty() && !log.open(switches.logFile))) {
@@ -58,8 +59,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // The switches preset the dialog; the log hears every message and notes what is made.
     LoggedPrompts loggedPrompts(log, &prompts);
     InstallRecorder recorder(log, shortcuts);
+    NotingFiles notingFiles(files, log);
     InstallDialogSetup setup{installState,
-                             {files, package, decoder, loggedPrompts, shellFolders, recorder},
+                             {notingFiles, package, decoder, loggedPrompts, shellFolders, recorder},
                              &recorder,
                              requestedFolder(switches),
                              !switches.noIcon};

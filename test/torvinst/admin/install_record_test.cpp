@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,7 @@ InstallState stateFor(const char* folder, const char* member) {
     return state;
 }
 
-TEST(InstallRecorder, NotesMembersAndShortcutsAndLogsTheirFolders) {
+TEST(InstallRecorder, NotesAndLogsMembersAndShortcuts) {
     LinesLog log;
     FakeShortcuts shell;
     shell.failing = "Template";
@@ -105,9 +106,7 @@ TEST(InstallRecorder, NotesMembersAndShortcutsAndLogsTheirFolders) {
     EXPECT_THAT(recorder.made().links, ElementsAre(menu + "\\Torvelle.lnk", "C:\\users\\me\\Desktop\\Torvelle.lnk"));
     EXPECT_THAT(recorder.made().menuFolders, ElementsAre(menu));  // never the desktop
     EXPECT_THAT(log.lines,
-                ElementsAre("folder C:\\Lumi Test", "file C:\\Lumi Test\\torvelle.exe", "folder C:\\Lumi Test\\templates",
-                            "folder C:\\Lumi Test\\templates\\Default",
-                            "file C:\\Lumi Test\\templates\\Default\\button.bmp",
+                ElementsAre("file C:\\Lumi Test\\torvelle.exe", "file C:\\Lumi Test\\templates\\Default\\button.bmp",
                             "file C:\\Lumi Test\\templates\\Default\\main.bmp",
                             "shortcut " + menu + "\\Torvelle.lnk -> C:\\Lumi Test\\torvelle.exe",
                             "shortcut C:\\users\\me\\Desktop\\Torvelle.lnk -> C:\\Lumi Test\\torvelle.exe",
@@ -299,6 +298,36 @@ TEST_F(SilentInstallTest, FailuresGiveTheirExitCodesAndNoEntry) {
     std::memset(&state_, 0, sizeof state_);
     record_.refused = "uninstall.exe";
     EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "b")), kExitUnpack);
+}
+
+TEST_F(SilentInstallTest, TheLogNamesOnlyTheFoldersMadeAndAFailuresFileAndCause) {
+    fs::create_directories(root_ / "Programs");
+    shell_.programs = windowsPath(root_ / "Programs");
+    const std::string folder = windowsPath(root_ / "Lumi Test");
+    const auto folderLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : log_.lines)
+            if (line.rfind("folder ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    ASSERT_EQ(install("/S /D=" + folder), kExitInstalled);
+    EXPECT_THAT(folderLines(), ElementsAre("folder " + folder, "folder " + folder + "\\templates",
+                                           "folder " + folder + "\\templates\\Default",
+                                           "folder " + shell_.programs + "\\Torvelle"));
+    // Installed again: every folder is there already, and none is logged.
+    log_.lines.clear();
+    std::memset(&state_, 0, sizeof state_);
+    ASSERT_EQ(install("/S /D=" + folder), kExitInstalled);
+    EXPECT_THAT(folderLines(), IsEmpty());
+
+    // A member that cannot be written: the log names it and the system's reason.
+    log_.lines.clear();
+    std::memset(&state_, 0, sizeof state_);
+    std::ofstream(root_ / "plain-file") << "x";
+    EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "plain-file" / "Lumi")), kExitUnpack);
+    ASSERT_FALSE(log_.lines.empty());
+    EXPECT_EQ(log_.lines.back(), "failed " + windowsPath(root_ / "plain-file" / "Lumi") + "\\torvelle.exe: " +
+                                     std::strerror(ENOTDIR));
 }
 
 TEST(SilentInstall, EachInstallResultHasItsExitCode) {

@@ -19,8 +19,11 @@ saw "exit 4"
 
 echo "--- /S into a folder under a file: exit code 3, no entry"
 echo "not a folder" >"$drive_c/plain-file"
-drive "$torvinst_win /S /D=C:\plain-file\Lumi"
+drive "$torvinst_win /S /LOG=C:\failed.log /D=C:\plain-file\Lumi"
 saw "exit 3"
+# The log names the file that could not be written and the system's reason.
+grep -q '^failed C:\\plain-file\\Lumi\\[^:]*: [A-Z].' <(tr -d '\r' <"$drive_c/failed.log") ||
+  fail "the log names no failed file and reason: $(cat "$drive_c/failed.log")"
 saw_no_window
 [ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered"
 
@@ -41,6 +44,8 @@ for name in Torvelle.lnk ReadMe.lnk Template.lnk; do
   grep -q "^shortcut .*\\\\Torvelle\\\\$name -> " <<<"$log" || fail "the log does not name the shortcut $name"
 done
 grep -qxF 'file C:\Lumi Test\uninstall.exe' <<<"$log" || fail "the log does not name the uninstaller"
+grep -qxF 'folder C:\Lumi Test' <<<"$log" || fail "the log does not name the install folder it made"
+grep -q '^folder .*\\Programs\\Torvelle$' <<<"$log" || fail "the log does not name the Start-menu folder it made"
 echo "$(entry "$uninstall_key")"
 [ "$(value_of DisplayName)" = "Lumivane 0.41" ] || fail "DisplayName"
 [ "$(value_of DisplayVersion)" = "0.41" ] || fail "DisplayVersion"
@@ -60,19 +65,46 @@ saw "exit 0"
 [ "$("$wine_run" "$prefix" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
      tr -d '\r' | grep -c 'Uninstall\\Lumivane$')" -eq 1 ] || fail "not exactly one entry"
 
+echo "--- a list that names a folder the installer never made: damaged, exit code 2, nothing removed"
+cp "$install_dir/uninstall.lst" "$drive_c/good.lst"
+mkdir -p "$drive_c/ProgramData/Victim"
+printf 'menu C:\\ProgramData\\Victim\r\n' >>"$install_dir/uninstall.lst"
+drive "$quiet"
+saw "exit 2"
+check "the foreign folder went" test -d "$drive_c/ProgramData/Victim"
+check "a member went" test -f "$install_dir/torvelle.exe"
+cp "$drive_c/good.lst" "$install_dir/uninstall.lst"
+
 echo "--- the QuietUninstallString: everything it made goes, a file of the user's stays"
 echo "mine" >"$install_dir/templates/Default/notes.txt"
+# Notes where the uninstaller's temporary copy runs from while it runs.
+copies=$(mktemp)
+( for _ in $(seq 600); do find "$drive_c/users" -maxdepth 7 -path "*~LvUn*" -name "*.exe" >>"$copies" 2>/dev/null; sleep 0.05; done ) &
+watcher=$!
 drive "$quiet"
 saw "exit 0"
 saw_no_window
 wait_gone "$install_dir/uninstall.exe"
+kill "$watcher" 2>/dev/null || true
+wait "$watcher" 2>/dev/null || true
+copy=$(sort -u "$copies" | head -n1)
+rm -f "$copies"
+[[ $copy =~ /Temp/~LvUn[0-9a-f]{16}/uninstall\.exe$ ]] || fail "the copy did not run from a folder of its own with an unpredictable name: '$copy'"
 [ "$(cd "$install_dir" && find . -type f)" = "./templates/Default/notes.txt" ] || fail "left in the folder: $(find "$install_dir")"
 [ "$(cat "$install_dir/templates/Default/notes.txt")" = mine ] || fail "the user's file changed"
 for gone in "$programs/Torvelle" "$desktop/Torvelle.lnk" "$install_dir/templates/Round Corner"; do
   [ ! -e "$gone" ] || fail "$gone is still there"
 done
 [ -z "$(entry "$uninstall_key")" ] || fail "the entry is still there"
-[ -z "$(find "$drive_c" -name '~LvUn*')" ] || fail "the uninstaller's temporary copy is still there"
+# The copy ends a moment after it removed the uninstaller: its file goes then. Its folder goes
+# with it, or is left empty and named for removal at the next restart.
+for _ in $(seq 100); do [ -z "$(find "$drive_c" -path '*~LvUn*' -type f)" ] && break; sleep 0.2; done
+[ -z "$(find "$drive_c" -path '*~LvUn*' -type f)" ] || fail "the uninstaller's temporary copy is still there"
+pending=$("$wine_run" "$prefix" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+          /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' || true)
+for left in $(find "$drive_c" -name '~LvUn*' -type d -printf '%f\n'); do
+  grep -qF "$left" <<<"$pending" || fail "the copy's folder $left stays for good"
+done
 
 echo "--- the QuietUninstallString again: harmless"
 drive "$quiet"
@@ -87,6 +119,21 @@ saw "exit 0"
 drive '"C:\Lumi Test\uninstall.exe" /S'
 saw "exit 0"
 wait_gone "$install_dir"
+
+echo "--- /D= with forward slashes and with ..: the folder is recorded as the system resolves it, and the entry goes"
+for form in 'C:/Lumi Fwd' 'C:\setup\..\Lumi Dots'; do
+  drive "$torvinst_win /S /D=$form"
+  saw "exit 0"
+  resolved=$(value_of InstallLocation)
+  case $form in C:/*) want='C:\Lumi Fwd' ;; *) want='C:\Lumi Dots' ;; esac
+  [ "$resolved" = "$want" ] || fail "InstallLocation $resolved for /D=$form"
+  [ "$(value_of UninstallString)" = "\"$want\\uninstall.exe\"" ] || fail "UninstallString for /D=$form"
+  # An entry that an earlier installation wrote with the folder as typed is recognised too.
+  "$wine_run" "$prefix" reg add "$uninstall_key" /v InstallLocation /d "$form" /f >/dev/null 2>&1
+  drive "$(value_of QuietUninstallString)"
+  saw "exit 0"
+  [ -z "$(entry "$uninstall_key")" ] || fail "the entry stayed after removing /D=$form"
+done
 
 echo "--- uninstall.lst a host's link: neither the install nor the uninstaller removes or writes through it"
 drive "$torvinst_win /S /NOICON /D=C:\Lumi Test"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -30,8 +32,21 @@ public:
         const auto found = entries.find(path);
         return found == entries.end() ? PathKind::missing : found->second;
     }
-    bool removeFile(const std::string& path) override {
-        if (kind(path) != PathKind::file || stuck.count(path) != 0) return false;
+    // As the system names an open file: "\\?\" and the path with every
+    // redirected folder on its way replaced by where it now leads.
+    std::string finalOf(const std::string& path) const {
+        for (const auto& redirect : redirects)
+            if (path == redirect.first || path.rfind(redirect.first + "\\", 0) == 0)
+                return "\\\\?\\" + redirect.second + path.substr(redirect.first.size());
+        return "\\\\?\\" + path;
+    }
+    bool finalPath(const std::string& folder, std::string& finalPath) override {
+        if (kind(folder) == PathKind::missing) return false;
+        finalPath = finalOf(folder);
+        return true;
+    }
+    bool removeFile(const std::string& path, const FinalPathCheck& allowed) override {
+        if (kind(path) != PathKind::file || stuck.count(path) != 0 || !allowed(finalOf(path))) return false;
         entries.erase(path);
         removed.push_back(path);
         return true;
@@ -66,6 +81,9 @@ public:
     std::map<std::string, PathKind> entries;
     std::map<std::string, std::string> contents;
     std::set<std::string> stuck;  // removing or replacing these fails
+    // Folders swapped for a junction after they were looked at: what each
+    // leads to now (kind() still tells what was there before).
+    std::map<std::string, std::string> redirects;
     std::vector<std::string> removed;
 };
 
@@ -77,6 +95,23 @@ public:
     }
     std::vector<std::string> calls;
     bool removable = true;
+};
+
+// The Shell Folders key with "Programs" and "Desktop" (an empty map: no key).
+class FakeShellFolders : public ShellFolderKey {
+public:
+    bool open() override { return !values.empty(); }
+    Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override {
+        if (index >= values.size()) return Read::end;
+        const auto& value = *std::next(values.begin(), index);
+        std::snprintf(name, kPathSize, "%s", value.first.c_str());
+        std::snprintf(data, kPathSize, "%s", value.second.c_str());
+        dataSize = static_cast<uint32_t>(value.second.size() + 1);
+        return Read::value;
+    }
+    void close() override {}
+    std::map<std::string, std::string> values = {{"Desktop", "C:\\users\\me\\Desktop"},
+                                                 {"Programs", "C:\\users\\me\\Programs"}};
 };
 
 class Answers : public InstallPrompts {
@@ -112,12 +147,13 @@ protected:
         files_.entries[kList] = PathKind::file;
         files_.contents[kList] = text;
     }
-    UninstallOutcome run(bool silent) { return runUninstall(kFolder, silent, {files_, entry_, answers_}); }
+    UninstallOutcome run(bool silent) { return runUninstall(kFolder, silent, {files_, entry_, answers_, shell_}); }
 
     UninstallList list_;
     FakeFiles files_;
     FakeEntry entry_;
     Answers answers_;
+    FakeShellFolders shell_;
 };
 
 TEST_F(UninstallTest, RemovesEverythingListedThenTheEntryAndTheList) {
@@ -157,6 +193,51 @@ TEST_F(UninstallTest, AnsweredNoOrDamagedListRemovesNothing) {
     EXPECT_EQ(run(true).exitCode, kUninstallNoList);
     EXPECT_THAT(answers_.shown, IsEmpty());
     EXPECT_THAT(files_.removed, IsEmpty());
+}
+
+TEST_F(UninstallTest, AListNamingPlacesTheInstallerNeverUsesIsDamagedAndNothingIsRemoved) {
+    const struct {
+        const char* what;
+        const char* line;  // appended to the list
+    } rows[] = {
+        {"another folder as the Start-menu folder", "menu C:\\ProgramData\\Victim"},
+        {"the Programs folder itself", "menu C:\\users\\me\\Programs"},
+        {"an all-users desktop shortcut", "link C:\\Users\\Public\\Desktop\\Foreign.lnk"},
+        {"a shortcut in a folder below the Start-menu folder", "link " "C:\\users\\me\\Programs\\Torvelle\\x\\A.lnk"},
+        {"a shortcut in the Programs folder", "link C:\\users\\me\\Programs\\Other.lnk"},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        files_.removed.clear();
+        files_.entries["C:\\ProgramData\\Victim"] = PathKind::folder;
+        files_.entries["C:\\Users\\Public\\Desktop\\Foreign.lnk"] = PathKind::file;
+        files_.contents["C:\\Users\\Public\\Desktop\\Foreign.lnk"] = kFolder + "\\torvelle.exe";
+        writeList(formatList(list_) + row.line + "\r\n");
+        EXPECT_EQ(run(true).exitCode, kUninstallNoList) << row.what;
+        EXPECT_THAT(files_.removed, IsEmpty()) << row.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << row.what;
+    }
+    // Without the Shell Folders key no shortcut place is known: a list with
+    // shortcuts is refused, one without them is not.
+    SetUp();
+    shell_.values.clear();
+    EXPECT_EQ(run(true).exitCode, kUninstallNoList);
+    list_.links.clear();
+    list_.menuFolders.clear();
+    writeList(formatList(list_));
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
+}
+
+TEST(ShortcutPlaces, AreTheStartMenuFolderAndTheDesktopOfTheShellFolders) {
+    FakeShellFolders shell;
+    const ShortcutPlaces places = shortcutPlaces(shell);
+    EXPECT_THAT(places.menuFolders, ElementsAre(kMenu));
+    EXPECT_THAT(places.linkFolders, ElementsAre(kMenu, "C:\\users\\me\\Desktop"));
+    UninstallList list;
+    list.menuFolders = {"c:\\USERS\\me\\programs\\torvelle\\"};  // letters and an ending backslash do not count
+    list.links = {"C:\\users\\me\\Desktop\\Torvelle.lnk"};
+    ListProblem problem;
+    EXPECT_TRUE(listStaysInPlaces(list, places, problem));
 }
 
 TEST_F(UninstallTest, SilentAsksAndTellsNothing) {
@@ -205,6 +286,34 @@ TEST_F(UninstallTest, NothingIsRemovedThroughALinkNorALinkItself) {
         EXPECT_THAT(entry_.calls, IsEmpty()) << r.what;
         EXPECT_FALSE(outcome.listRemoved) << r.what;
     }
+}
+
+TEST_F(UninstallTest, AFolderSwappedForAJunctionAfterItWasLookedAtLeadsNowhere) {
+    const struct {
+        const char* what;
+        std::string swapped;  // now leads to C:\Victim
+        std::vector<std::string> left;
+    } rows[] = {
+        {"a member's folder", kFolder + "\\templates\\Default", {kFolder + "\\templates\\Default\\button.bmp"}},
+        {"the members' outer folder", kFolder + "\\templates",
+         {kFolder + "\\templates\\Default\\button.bmp", kFolder + "\\templates\\Round\\main.bmp"}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        files_.removed.clear();
+        entry_.calls.clear();
+        files_.redirects = {{row.swapped, "C:\\Victim"}};
+        const UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << row.what;
+        EXPECT_EQ(outcome.left, row.left) << row.what;
+        for (const std::string& path : row.left) EXPECT_EQ(files_.kind(path), PathKind::file) << row.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << row.what;
+    }
+    // The install folder reached through a link of its own parent is still
+    // the install folder: its members' final paths follow it.
+    SetUp();
+    files_.redirects = {{"C:\\Lumi Test", "D:\\Real\\Lumi Test"}};
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
 }
 
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun) {

@@ -16,7 +16,10 @@ void PrintReport(std::ostream& out, const ReportText& report);
 void PrintSpread(std::ostream& out, const RepeatedMeasure& measure);
 
 // Per test the single score, the score of the copies and the scaling, when
-// the last run measured more than one copy; nothing otherwise.
-void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure);
+// the last run measured more than one copy, for the tests whose measured
+// score `table` still holds; nothing otherwise. A test whose copies gave no
+// score shows "n/a"; a scaling above the number of copies is flagged, and
+// measurements with copies that failed are counted below the lines.
+void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure, const ResultTable& table);
 
 }  // namespace korvanti

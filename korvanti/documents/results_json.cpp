@@ -11,20 +11,49 @@ namespace korvanti {
 
 namespace {
 
-// "copies" when --copies was given; with more than one copy also
-// "copiesMedian" and "scaling".
-void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test) {
+// "copies" when --copies was given; with more than one copy, and while the
+// table still holds this test's measured score, also every measurement with
+// copies ("copiesScores", and "copiesErrors" for those that failed),
+// "copiesMedian" and "scaling" (null when no measurement with copies gave a
+// score) and "scalingAboveCopies".
+void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test,
+                       const ResultTable& table) {
     if (settings.copies < 1) {
         return;
     }
     json.Key("copies");
     json.Number(static_cast<int32_t>(settings.copies));
-    if (settings.copies > 1) {
-        json.Key("copiesMedian");
-        json.Number(test.CopiesMedian());
-        json.Key("scaling");
-        json.Number(test.Scaling(), 2);
+    if (settings.copies < 2 || !TableShowsMeasured(table, test)) {
+        return;
     }
+    json.Key("copiesScores");
+    json.BeginArray(JsonWriter::kInline);
+    for (uint64_t score : test.copiesScores) {
+        json.Number(score);
+    }
+    json.EndArray();
+    if (!test.copiesErrors.empty()) {
+        json.Key("copiesErrors");
+        json.BeginArray(JsonWriter::kInline);
+        for (const std::string& error : test.copiesErrors) {
+            json.String(error.c_str());
+        }
+        json.EndArray();
+    }
+    json.Key("copiesMedian");
+    if (test.HasCopies()) {
+        json.Number(test.CopiesMedian());
+    } else {
+        json.Null();
+    }
+    json.Key("scaling");
+    if (test.HasCopies()) {
+        json.Number(test.Scaling(), 2);
+    } else {
+        json.Null();
+    }
+    json.Key("scalingAboveCopies");
+    json.Bool(test.ScalingAbove(settings.copies));
 }
 
 // Whether cells[index] is the CPU usage of a drive group: the last of the
@@ -99,7 +128,7 @@ void WriteSide(JsonWriter& json, const char* name, const ResultCell (&cells)[kCe
     json.EndObject();
 }
 
-void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
+void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTable& table) {
     json.Key("run");
     if (!measure.started()) {
         json.Null();
@@ -136,7 +165,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
             json.Number(score);
         }
         json.EndArray();
-        WriteCopiesFields(json, measure.settings(), test);
+        WriteCopiesFields(json, measure.settings(), test, table);
         json.EndObject();
     }
     json.EndArray();
@@ -150,7 +179,7 @@ std::string ResultsJson(const ResultTable& table, const DescriptionStore& store,
     json.BeginObject();
     WriteSide(json, "thisComputer", table.thisComputer, store.thisMachine);
     WriteSide(json, "otherComputer", table.otherComputer, store.otherMachine);
-    WriteRun(json, measure);
+    WriteRun(json, measure, table);
     json.EndObject();
     return json.Text();
 }

@@ -6,6 +6,8 @@
 #include "fixed_text.h"
 #include "json_writer.h"
 #include "performance_report.h"
+#include "system_math.h"
+#include "version.h"
 
 namespace korvanti {
 
@@ -54,6 +56,35 @@ void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const 
     }
     json.Key("scalingAboveCopies");
     json.Bool(test.ScalingAbove(settings.copies));
+}
+
+// The build that wrote the document: Whetstone's and the Floating point
+// unit's scores compare machines only between builds of the same target,
+// since each calls its own system's mathematics library.
+#if defined(_WIN64)
+constexpr const char* kBuildTarget = "windows-x64";
+#elif defined(_WIN32)
+constexpr const char* kBuildTarget = "windows-x86";
+#elif defined(__x86_64__)
+constexpr const char* kBuildTarget = "linux-x86_64";
+#elif defined(__aarch64__)
+constexpr const char* kBuildTarget = "linux-aarch64";
+#else
+constexpr const char* kBuildTarget = "linux";
+#endif
+
+void WriteBuild(JsonWriter& json) {
+    json.Key("build");
+    json.BeginObject(JsonWriter::kInline);
+    json.Key("program");
+    json.String("korvanti-cli");
+    json.Key("version");
+    json.String(SUITE_VERSION_TEXT);
+    json.Key("target");
+    json.String(kBuildTarget);
+    json.Key("mathLibrary");
+    json.String(system_math::kLibrary);
+    json.EndObject();
 }
 
 // Whether cells[index] is the CPU usage of a drive group: the last of the
@@ -177,6 +208,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
 std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure) {
     JsonWriter json;
     json.BeginObject();
+    WriteBuild(json);
     WriteSide(json, "thisComputer", table.thisComputer, store.thisMachine);
     WriteSide(json, "otherComputer", table.otherComputer, store.otherMachine);
     WriteRun(json, measure, table);

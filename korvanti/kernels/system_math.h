@@ -3,33 +3,34 @@
 // is the system's C runtime, msvcrt.dll: MinGW's <cmath> would otherwise link
 // its own static replacements of sin, cos, exp, log and pow (and more), so
 // that on Windows a score would measure MinGW's library rather than the
-// system's. Each function is called through its entry in the program's import
-// table (the import library's __imp_ pointer), which the loader fills with
-// msvcrt.dll's function: a real call into the system's library every time.
+// system's, every call a real call into it.
 // msvcrt.dll has no log2: there the base-10 logarithm is its log10.
 #pragma once
 #include <cmath>
 
 #if defined(_WIN32)
 #define KORVANTI_SYSTEM_MATH_NAME "msvcrt.dll"
-#define KORVANTI_IMPORT(name) __MINGW_IMP_SYMBOL(name)
-extern "C" {
-extern double (*KORVANTI_IMPORT(sin))(double);
-extern double (*KORVANTI_IMPORT(cos))(double);
-extern double (*KORVANTI_IMPORT(atan))(double);
-extern double (*KORVANTI_IMPORT(exp))(double);
-extern double (*KORVANTI_IMPORT(log))(double);
-extern double (*KORVANTI_IMPORT(log10))(double);
-extern double (*KORVANTI_IMPORT(pow))(double, double);
-extern double (*KORVANTI_IMPORT(sqrt))(double);
-extern double (*KORVANTI_IMPORT(tan))(double);
-extern double (*KORVANTI_IMPORT(tanh))(double);
-extern double (*KORVANTI_IMPORT(frexp))(double, int*);
-extern double (*KORVANTI_IMPORT(_j0))(double);
-extern double (*KORVANTI_IMPORT(_j1))(double);
-extern double (*KORVANTI_IMPORT(_jn))(int, double);
-}
-#define KORVANTI_SYSTEM_MATH(name, windowsName) KORVANTI_IMPORT(windowsName)
+// msvcrt.dll's functions under names of their own (the assembler names are
+// the library's), imported: each call goes through the import table entry
+// __imp_NAME, which the loader fills with msvcrt.dll's function.
+#define KORVANTI_IMPORTED(type, name, parameters) \
+    extern "C" __declspec(dllimport) type korvanti_msvcrt_##name parameters __asm__(#name)
+KORVANTI_IMPORTED(double, sin, (double));
+KORVANTI_IMPORTED(double, cos, (double));
+KORVANTI_IMPORTED(double, atan, (double));
+KORVANTI_IMPORTED(double, exp, (double));
+KORVANTI_IMPORTED(double, log, (double));
+KORVANTI_IMPORTED(double, log10, (double));
+KORVANTI_IMPORTED(double, pow, (double, double));
+KORVANTI_IMPORTED(double, sqrt, (double));
+KORVANTI_IMPORTED(double, tan, (double));
+KORVANTI_IMPORTED(double, tanh, (double));
+KORVANTI_IMPORTED(double, frexp, (double, int*));
+KORVANTI_IMPORTED(double, _j0, (double));
+KORVANTI_IMPORTED(double, _j1, (double));
+KORVANTI_IMPORTED(double, _jn, (int, double));
+#undef KORVANTI_IMPORTED
+#define KORVANTI_SYSTEM_MATH(name, windowsName) korvanti_msvcrt_##windowsName
 #else
 #define KORVANTI_SYSTEM_MATH_NAME "glibc libm"
 // The Bessel functions of the first kind: glibc has them as j0, j1 and jn;
@@ -69,7 +70,7 @@ inline double Sqrt(double x) { return KORVANTI_SYSTEM_MATH(std::sqrt, sqrt)(x); 
 // in the last bit.
 inline double Log10(double x) {
 #if defined(_WIN32)
-    return KORVANTI_IMPORT(log10)(x);
+    return korvanti_msvcrt_log10(x);
 #else
     return 0.301029995663981195213738894724493027 * std::log2(x);
 #endif

@@ -25,6 +25,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (context.reportToOut) {
         PrintReport(out, reportText);
         PrintSpread(out, context.measure);
+        PrintMachineNote(out, context.measure);
         PrintCopiesSection(out, context.measure, resultTable);
     }
     return view.shown() ? 1 : 0;

@@ -9,9 +9,11 @@
 
 #include "copies.h"
 #include "description_store.h"
+#include "dhrystone.h"
 #include "disk_platform.h"
 #include "file_commands.h"
 #include "html_page.h"
+#include "machine_check.h"
 #include "machine_detect.h"
 #include "performance_report.h"
 #include "results_json.h"
@@ -123,11 +125,33 @@ void TickDrive(const char* value) {
 
 // Runs the ticked tests: korvanti-cli measures them as the settings so far
 // say, then the run stores their scores and runs the drives.
+// One piece of the machine check's probe: a short stretch of Dhrystone.
+void ProbePiece() { RunDhrystone(2000); }
+
 void Run(CliContext& context) {
+    // A measured run first looks at the machine itself: each processor's
+    // speed at the same code, and the steal time over the run.
+    MachinePlatform& machine = TheMachinePlatform();
+    const std::vector<ScheduledTest> tests = ScheduledTests(testSelection);
+    const bool measured = !tests.empty() && (context.settings.minSeconds > 0.0 || context.settings.repeat > 1);
+    MachineCheck check;
+    uint64_t stealBefore = 0;
+    uint64_t totalBefore = 0;
+    bool stealKnown = false;
+    if (measured) {
+        check = ProbeProcessors(machine, ProbePiece);
+        stealKnown = machine.ReadStealTicks(stealBefore, totalBefore);
+    }
     CopiesRunner copies(ThisProgramPath());
     const std::vector<uint32_t> scores =
-        context.measure.MeasureRun(context.settings, ScheduledTests(testSelection), &context.progress, &copies);
+        context.measure.MeasureRun(context.settings, tests, &context.progress, &copies);
     copies.Stop();
+    uint64_t stealAfter = 0;
+    uint64_t totalAfter = 0;
+    if (stealKnown && machine.ReadStealTicks(stealAfter, totalAfter)) {
+        check.stealPercent = StealPercent(stealBefore, totalBefore, stealAfter, totalAfter);
+    }
+    context.measure.SetMachineCheck(check);
     StoreMeasuredRun(testSelection, scores, resultTable, reportText, context.view);
     context.progress.Clear();
     // Each test's own failures with copies, after the run.

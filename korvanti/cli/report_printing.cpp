@@ -42,6 +42,17 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     }
 }
 
+void PrintMachineNote(std::ostream& out, const RepeatedMeasure& measure) {
+    const std::vector<std::string> lines = MachineNoteLines(measure.machine());
+    if (lines.empty()) {
+        return;
+    }
+    out << " \n";
+    for (const std::string& line : lines) {
+        out << line << '\n';
+    }
+}
+
 void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure, const ResultTable& table) {
     const int copies = measure.settings().copies;
     std::vector<const TestMeasurement*> shown;

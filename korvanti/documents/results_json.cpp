@@ -159,6 +159,40 @@ void WriteSide(JsonWriter& json, const char* name, const ResultCell (&cells)[kCe
     json.EndObject();
 }
 
+// What the machine did around the run: each processor's speed in percent of
+// the fastest just before it, whether they differed enough to be told, and
+// the steal time over the run (null where the system does not tell it);
+// null when the run did not look.
+void WriteMachine(JsonWriter& json, const MachineCheck& check) {
+    json.Key("machine");
+    if (!check.probed) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("processorSpeeds");
+    json.BeginArray(JsonWriter::kInline);
+    const std::vector<int> percents = SpeedPercents(check.speeds);
+    for (size_t i = 0; i < check.speeds.size(); ++i) {
+        json.BeginObject(JsonWriter::kInline);
+        json.Key("processor");
+        json.Number(static_cast<int32_t>(check.speeds[i].processor));
+        json.Key("percent");
+        json.Number(static_cast<int32_t>(percents[i]));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("uneven");
+    json.Bool(ProcessorsUneven(check.speeds));
+    json.Key("stealPercent");
+    if (check.stealPercent >= 0.0) {
+        json.Number(check.stealPercent, 2);
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+}
+
 void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTable& table) {
     json.Key("run");
     if (!measure.started()) {
@@ -170,6 +204,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
     json.Number(measure.settings().minSeconds);
     json.Key("repeat");
     json.Number(static_cast<int32_t>(measure.settings().repeat));
+    WriteMachine(json, measure.machine());
     json.Key("tests");
     json.BeginArray();
     for (const TestMeasurement& test : measure.measurements()) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "machine_check.h"
 #include "result_table.h"
 #include "run_driver.h"
 
@@ -109,6 +110,9 @@ public:
     const MeasureSettings& settings() const { return settings_; }
     // The tests the last run scored, in run order.
     const std::vector<TestMeasurement>& measurements() const { return measurements_; }
+    // What the machine itself did around the last run, as its runner found.
+    const MachineCheck& machine() const { return machine_; }
+    void SetMachineCheck(const MachineCheck& check) { machine_ = check; }
 
 private:
     // The factor whose measurement lasts at least minSeconds, or the largest
@@ -123,6 +127,7 @@ private:
     CopiesMeasure* copies_ = nullptr;
     bool started_ = false;
     std::vector<TestMeasurement> measurements_;
+    MachineCheck machine_;
 };
 
 }  // namespace korvanti

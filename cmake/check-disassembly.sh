@@ -53,30 +53,43 @@ facts() {
       fn = bare(substr($0, index($0, "<") + 1, length($0) - index($0, "<") - 2))
       found("defined")
       pending = 0
+      loading = ""
+      split("", imported)
       next
     }
     # A relocation of the instruction before it: "\t\t\tOFFSET: TYPE\tSYMBOL"
     /^\t+[0-9a-f]+: [^\t]+\t/ {
-      if (pending) {
-        symbol = $0
-        sub(/^.*\t/, "", symbol)
-        sub(/[-+]0x[0-9a-f]+$/, "", symbol)
-        callee(symbol)
-        pending = 0
-      }
+      symbol = $0
+      sub(/^.*\t/, "", symbol)
+      sub(/[-+]0x[0-9a-f]+$/, "", symbol)
+      if (pending) callee(symbol)
+      # The address of an imported function loaded into a register (Windows:
+      # the import table entry __imp_NAME), called from there later.
+      else if (loading != "" && symbol ~ /^__imp_/) imported[loading] = symbol
+      pending = 0
+      loading = ""
       next
     }
     # An instruction: "  OFFSET:\tMNEMONIC OPERANDS"
     /^ *[0-9a-f]+:\t/ {
       pending = 0
+      loading = ""
       split(substr($0, index($0, "\t") + 1), part, " ")
       mnemonic = part[1]
+      # A register written by the instruction no longer holds an import.
+      destination = part[2]
+      sub(/^.*,/, "", destination)
+      if (destination ~ /^%/ && mnemonic !~ /^(call|jmp|cmp|test)/) {
+        delete imported[destination]
+        if (mnemonic ~ /^mov/) loading = destination
+      }
       if (mnemonic ~ /^(call|jmp)/) {
         target = ""
         if (match($0, /<.*>$/)) target = substr($0, RSTART + 1, RLENGTH - 2)
         # A target with an offset is the call site itself, waiting for its
         # relocation (objects), or a jump within a function.
-        if (target ~ /\+0x[0-9a-f]+$/) pending = 1
+        if (part[2] ~ /^\*%/ && (substr(part[2], 2) in imported)) callee(imported[substr(part[2], 2)])
+        else if (target ~ /\+0x[0-9a-f]+$/) pending = 1
         else if (target != "") callee(target)
       } else if (mnemonic == "idivl") found("div32")
       else if (mnemonic == "idivq") found("div64")

@@ -29,7 +29,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     } else if (context.reportToOut) {
         PrintReport(out, reportText);
         PrintSpread(out, context.measure);
-        PrintCopiesSection(out, context.measure);
+        PrintMachineNote(out, context.measure);
+        PrintCopiesSection(out, context.measure, resultTable);
     }
     return view.shown() || !context.fleet.skipped.empty() ? 1 : 0;
 }

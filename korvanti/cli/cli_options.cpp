@@ -9,10 +9,13 @@
 
 #include "copies.h"
 #include "description_store.h"
+#include "dhrystone.h"
 #include "disk_platform.h"
 #include "file_commands.h"
 #include "html_page.h"
+#include "machine_check.h"
 #include "machine_detect.h"
+#include "performance_report.h"
 #include "results_json.h"
 #include "run_driver.h"
 #include "system_facts.h"
@@ -131,18 +134,58 @@ void TickDrive(const char* value) {
 
 // Runs the ticked tests: korvanti-cli measures them as the settings so far
 // say, then the run stores their scores and runs the drives.
+// One piece of the machine check's probe: a short stretch of Dhrystone.
+void ProbePiece() { RunDhrystone(2000); }
+
 void Run(CliContext& context) {
     const std::time_t startedAt = std::time(nullptr);
+    // A measured run first looks at the machine itself: each processor's
+    // speed at the same code, and the steal time over the run.
+    MachinePlatform& machine = TheMachinePlatform();
+    const std::vector<ScheduledTest> tests = ScheduledTests(testSelection);
+    const bool measured = !tests.empty() && (context.settings.minSeconds > 0.0 || context.settings.repeat > 1);
+    MachineCheck check;
+    uint64_t stealBefore = 0;
+    uint64_t totalBefore = 0;
+    bool stealKnown = false;
+    if (measured) {
+        check = ProbeProcessors(machine, ProbePiece);
+        stealKnown = machine.ReadStealTicks(stealBefore, totalBefore);
+    }
     CopiesRunner copies(ThisProgramPath());
     const std::vector<uint32_t> scores =
-        context.measure.MeasureRun(context.settings, ScheduledTests(testSelection), &context.progress, &copies);
+        context.measure.MeasureRun(context.settings, tests, &context.progress, &copies);
     copies.Stop();
-    context.fleet.ranAt = startedAt;
-    context.fleet.thisFile.clear();
+    const std::time_t startedAt = std::time(nullptr);
+    uint64_t stealAfter = 0;
+    uint64_t totalAfter = 0;
+    if (stealKnown && machine.ReadStealTicks(stealAfter, totalAfter)) {
+        check.stealPercent = StealPercent(stealBefore, totalBefore, stealAfter, totalAfter);
+    }
+    context.measure.SetMachineCheck(check);
     StoreMeasuredRun(testSelection, scores, resultTable, reportText, context.view);
     context.progress.Clear();
-    if (!copies.error().empty()) {
-        context.view.ShowError(("korvanti-cli: the copies were not measured: " + copies.error()).c_str());
+    // Each test's own failures with copies, after the run.
+    for (const TestMeasurement& test : context.measure.measurements()) {
+        if (!test.copiesErrors.empty()) {
+            context.view.ShowError(("korvanti-cli: " + std::to_string(test.copiesErrors.size()) + " of " +
+                                    std::to_string(test.copiesErrors.size() + test.copiesScores.size()) +
+                                    " measurements of " + TestName(test.code) +
+                                    " with copies failed: " + test.copiesErrors.back())
+                                       .c_str());
+        }
+    }
+}
+
+// N copies, or "all": one per processor this process may run on. More than
+// that runs, with a note that the copies then share processors.
+void SetCopies(CliContext& context, const char* value) {
+    const int usable = UsableProcessorCount();
+    context.settings.copies = std::strcmp(value, "all") == 0 ? usable : std::atoi(value);
+    if (context.settings.copies > usable) {
+        context.view.Note("korvanti-cli: note: " + std::to_string(context.settings.copies) + " copies on " +
+                          std::to_string(usable) + " processor" + (usable == 1 ? "" : "s") +
+                          " this process may use: copies will share processors");
     }
 }
 
@@ -210,9 +253,17 @@ void WriteHtml(CliContext& context, const char* target) {
     page.version = SUITE_VERSION_TEXT;
     page.writtenAt = std::time(nullptr);
     page.copies = context.measure.settings().copies;
+    // The tests whose measured score the table still holds, as the report's
+    // copies section shows them.
     for (const TestMeasurement& test : context.measure.measurements()) {
-        char scaling[32];
-        std::snprintf(scaling, sizeof scaling, "%.2f", test.Scaling());  // as the copies' section prints it
+        if (!TableShowsMeasured(resultTable, test)) {
+            continue;
+        }
+        char scaling[48] = "n/a";
+        if (test.HasCopies()) {
+            std::snprintf(scaling, sizeof scaling, "%.2f%s", test.Scaling(),
+                          test.ScalingAbove(page.copies) ? " (above the copies)" : "");
+        }
         page.copiesScores.push_back({test.code, test.Median(), test.CopiesMedian(), scaling});
     }
     WriteDocument(context, target, HtmlPage(page));
@@ -241,11 +292,9 @@ const CliOption kCommands[] = {
      "the report is then followed by each test's min, median, max\n"
      "and factor", "N", CheckRepeat},
     {"--copies", true,
-     [](CliContext& context, const char* value) {
-         context.settings.copies = std::strcmp(value, "all") == 0 ? OnlineProcessorCount() : std::atoi(value);
-     },
+     [](CliContext& context, const char* value) { SetCopies(context, value); },
      "later runs measure each processor and memory test again with N\n"
-     "copies at once (all: one per processor); the report is then\n"
+     "copies at once (all: one per processor this process may use); the report is then\n"
      "followed by each test's single and N-copy score and their ratio",
      "N|all", CheckCopies},
     {"--run", false, [](CliContext& context, const char*) { Run(context); }, "run the ticked tests"},

@@ -54,6 +54,11 @@ void ConsoleView::ShowDiskError(const char* text, const char* caption, const cha
     ShowError(line.c_str());
 }
 
+void ConsoleView::Note(const std::string& text) {
+    progress_.Clear();
+    err_ << text << '\n';
+}
+
 void ConsoleView::ShowError(const char* text) {
     progress_.Clear();
     std::string line(text);

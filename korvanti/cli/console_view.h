@@ -43,6 +43,8 @@ public:
     void DiskTestStarting(char drive) override;
     void ShowDiskError(const char* text, const char* caption, const char* reason) override;
     void ShowError(const char* text) override;
+    // A line on stderr that is not a failure: the exit status stays.
+    void Note(const std::string& text);
     // Whether a message was shown.
     bool shown() const { return shown_; }
 

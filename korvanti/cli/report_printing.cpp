@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "performance_report.h"
 #include "text_export.h"
@@ -41,22 +42,62 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     }
 }
 
-void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure) {
-    const int copies = measure.settings().copies;
-    if (copies <= 1 || measure.measurements().empty()) {
+void PrintMachineNote(std::ostream& out, const RepeatedMeasure& measure) {
+    const std::vector<std::string> lines = MachineNoteLines(measure.machine());
+    if (lines.empty()) {
         return;
     }
-    char line[160];
+    out << " \n";
+    for (const std::string& line : lines) {
+        out << line << '\n';
+    }
+}
+
+void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure, const ResultTable& table) {
+    const int copies = measure.settings().copies;
+    std::vector<const TestMeasurement*> shown;
+    for (const TestMeasurement& test : measure.measurements()) {
+        if (TableShowsMeasured(table, test)) {
+            shown.push_back(&test);
+        }
+    }
+    if (copies <= 1 || shown.empty()) {
+        return;
+    }
+    char line[200];
     std::snprintf(line, sizeof line, "%d copies at once", copies);
     out << " \n" << line << ":\n";
     std::snprintf(line, sizeof line, "%d copies", copies);
     const std::string copiesHeading = line;
     std::snprintf(line, sizeof line, "%-26s %10s %12s %8s", "", "single", copiesHeading.c_str(), "scaling");
     out << line << '\n';
-    for (const TestMeasurement& test : measure.measurements()) {
-        std::snprintf(line, sizeof line, "%-26s %10u %12" PRIu64 " %8.2f", TestName(test.code).c_str(),
-                      static_cast<unsigned>(test.Median()), test.CopiesMedian(), test.Scaling());
+    bool flagged = false;
+    for (const TestMeasurement* test : shown) {
+        if (test->HasCopies()) {
+            const bool above = test->ScalingAbove(copies);
+            flagged = flagged || above;
+            std::snprintf(line, sizeof line, "%-26s %10u %12" PRIu64 " %8.2f%s", TestName(test->code).c_str(),
+                          static_cast<unsigned>(test->Median()), test->CopiesMedian(), test->Scaling(),
+                          above ? " !" : "");
+        } else {
+            std::snprintf(line, sizeof line, "%-26s %10u %12s %8s", TestName(test->code).c_str(),
+                          static_cast<unsigned>(test->Median()), "n/a", "n/a");
+        }
         out << line << '\n';
+    }
+    if (flagged) {
+        std::snprintf(line, sizeof line,
+                      "! a scaling above %d: more than %d copies can give; something besides sharing moved it", copies,
+                      copies);
+        out << line << '\n';
+    }
+    for (const TestMeasurement* test : shown) {
+        if (!test->copiesErrors.empty()) {
+            const size_t all = test->copiesErrors.size() + test->copiesScores.size();
+            std::snprintf(line, sizeof line, "%s: %zu of %zu measurements with copies failed: ",
+                          TestName(test->code).c_str(), test->copiesErrors.size(), all);
+            out << line << test->copiesErrors.back() << '\n';
+        }
     }
 }
 

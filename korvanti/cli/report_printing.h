@@ -15,8 +15,15 @@ void PrintReport(std::ostream& out, const ReportText& report);
 // does: how far each test's measurements lay apart, and the factor used.
 void PrintSpread(std::ostream& out, const RepeatedMeasure& measure);
 
+// After the spread section: what the machine itself did around the last
+// run, when it gave cause (processors of different speeds, steal time).
+void PrintMachineNote(std::ostream& out, const RepeatedMeasure& measure);
+
 // Per test the single score, the score of the copies and the scaling, when
-// the last run measured more than one copy; nothing otherwise.
-void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure);
+// the last run measured more than one copy, for the tests whose measured
+// score `table` still holds; nothing otherwise. A test whose copies gave no
+// score shows "n/a"; a scaling above the number of copies is flagged, and
+// measurements with copies that failed are counted below the lines.
+void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure, const ResultTable& table);
 
 }  // namespace korvanti

@@ -303,7 +303,8 @@ private:
         for (const CopiesLine& score : input_.copiesScores) {
             const TestRow* test = FindTestByCode(score.code);
             Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
-                 std::to_string(score.single) + "</td><td class=\"num\">" + std::to_string(score.together) +
+                 std::to_string(score.single) + "</td><td class=\"num\">" +
+                 (score.together == 0 ? std::string("n/a") : std::to_string(score.together)) +
                  "</td><td class=\"unit\">" + HtmlText(test != nullptr ? test->unit : "") +
                  "</td><td class=\"rel\">" + HtmlText(score.scaling) + "</td></tr>");
         }

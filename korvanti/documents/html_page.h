@@ -18,8 +18,8 @@ namespace korvanti {
 struct CopiesLine {
     char code = '\0';
     uint32_t single = 0;
-    uint64_t together = 0;
-    std::string scaling;  // as the report prints it ("1.94")
+    uint64_t together = 0;  // 0: the copies gave no score, shown "n/a"
+    std::string scaling;    // as the report prints it ("1.94", "n/a")
 };
 
 struct HtmlPageInput {

@@ -6,25 +6,85 @@
 #include "fixed_text.h"
 #include "json_writer.h"
 #include "performance_report.h"
+#include "system_math.h"
+#include "version.h"
 
 namespace korvanti {
 
 namespace {
 
-// "copies" when --copies was given; with more than one copy also
-// "copiesMedian" and "scaling".
-void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test) {
+// "copies" when --copies was given; with more than one copy, and while the
+// table still holds this test's measured score, also every measurement with
+// copies ("copiesScores", and "copiesErrors" for those that failed),
+// "copiesMedian" and "scaling" (null when no measurement with copies gave a
+// score) and "scalingAboveCopies".
+void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test,
+                       const ResultTable& table) {
     if (settings.copies < 1) {
         return;
     }
     json.Key("copies");
     json.Number(static_cast<int32_t>(settings.copies));
-    if (settings.copies > 1) {
-        json.Key("copiesMedian");
-        json.Number(test.CopiesMedian());
-        json.Key("scaling");
-        json.Number(test.Scaling(), 2);
+    if (settings.copies < 2 || !TableShowsMeasured(table, test)) {
+        return;
     }
+    json.Key("copiesScores");
+    json.BeginArray(JsonWriter::kInline);
+    for (uint64_t score : test.copiesScores) {
+        json.Number(score);
+    }
+    json.EndArray();
+    if (!test.copiesErrors.empty()) {
+        json.Key("copiesErrors");
+        json.BeginArray(JsonWriter::kInline);
+        for (const std::string& error : test.copiesErrors) {
+            json.String(error.c_str());
+        }
+        json.EndArray();
+    }
+    json.Key("copiesMedian");
+    if (test.HasCopies()) {
+        json.Number(test.CopiesMedian());
+    } else {
+        json.Null();
+    }
+    json.Key("scaling");
+    if (test.HasCopies()) {
+        json.Number(test.Scaling(), 2);
+    } else {
+        json.Null();
+    }
+    json.Key("scalingAboveCopies");
+    json.Bool(test.ScalingAbove(settings.copies));
+}
+
+// The build that wrote the document: Whetstone's and the Floating point
+// unit's scores compare machines only between builds of the same target,
+// since each calls its own system's mathematics library.
+#if defined(_WIN64)
+constexpr const char* kBuildTarget = "windows-x64";
+#elif defined(_WIN32)
+constexpr const char* kBuildTarget = "windows-x86";
+#elif defined(__x86_64__)
+constexpr const char* kBuildTarget = "linux-x86_64";
+#elif defined(__aarch64__)
+constexpr const char* kBuildTarget = "linux-aarch64";
+#else
+constexpr const char* kBuildTarget = "linux";
+#endif
+
+void WriteBuild(JsonWriter& json) {
+    json.Key("build");
+    json.BeginObject(JsonWriter::kInline);
+    json.Key("program");
+    json.String("korvanti-cli");
+    json.Key("version");
+    json.String(SUITE_VERSION_TEXT);
+    json.Key("target");
+    json.String(kBuildTarget);
+    json.Key("mathLibrary");
+    json.String(system_math::kLibrary);
+    json.EndObject();
 }
 
 // Whether cells[index] is the CPU usage of a drive group: the last of the
@@ -99,7 +159,41 @@ void WriteSide(JsonWriter& json, const char* name, const ResultCell (&cells)[kCe
     json.EndObject();
 }
 
-void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
+// What the machine did around the run: each processor's speed in percent of
+// the fastest just before it, whether they differed enough to be told, and
+// the steal time over the run (null where the system does not tell it);
+// null when the run did not look.
+void WriteMachine(JsonWriter& json, const MachineCheck& check) {
+    json.Key("machine");
+    if (!check.probed) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("processorSpeeds");
+    json.BeginArray(JsonWriter::kInline);
+    const std::vector<int> percents = SpeedPercents(check.speeds);
+    for (size_t i = 0; i < check.speeds.size(); ++i) {
+        json.BeginObject(JsonWriter::kInline);
+        json.Key("processor");
+        json.Number(static_cast<int32_t>(check.speeds[i].processor));
+        json.Key("percent");
+        json.Number(static_cast<int32_t>(percents[i]));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("uneven");
+    json.Bool(ProcessorsUneven(check.speeds));
+    json.Key("stealPercent");
+    if (check.stealPercent >= 0.0) {
+        json.Number(check.stealPercent, 2);
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+}
+
+void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTable& table) {
     json.Key("run");
     if (!measure.started()) {
         json.Null();
@@ -110,6 +204,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
     json.Number(measure.settings().minSeconds);
     json.Key("repeat");
     json.Number(static_cast<int32_t>(measure.settings().repeat));
+    WriteMachine(json, measure.machine());
     json.Key("tests");
     json.BeginArray();
     for (const TestMeasurement& test : measure.measurements()) {
@@ -136,7 +231,7 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure) {
             json.Number(score);
         }
         json.EndArray();
-        WriteCopiesFields(json, measure.settings(), test);
+        WriteCopiesFields(json, measure.settings(), test, table);
         json.EndObject();
     }
     json.EndArray();
@@ -151,9 +246,10 @@ std::string ResultsJson(const ResultTable& table, const DescriptionStore& store,
     json.BeginObject();
     json.Key("schema");
     json.Number(int32_t{1});
+    WriteBuild(json);
     WriteSide(json, "thisComputer", table.thisComputer, store.thisMachine);
     WriteSide(json, "otherComputer", table.otherComputer, store.otherMachine);
-    WriteRun(json, measure);
+    WriteRun(json, measure, table);
     json.Key("runTime");
     if (extras.runTime.empty()) {
         json.Null();

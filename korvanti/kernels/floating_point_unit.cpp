@@ -2,7 +2,7 @@
 //
 // Built with -fno-builtin-sqrt (see CMakeLists.txt): every library function
 // of a pass, the square root included, is a real call of the platform's
-// mathematics library.
+// mathematics library (system_math.h: msvcrt.dll on Windows).
 #include "floating_point_unit.h"
 
 #include <cmath>
@@ -11,25 +11,7 @@
 #include "kernel_score.h"
 #include "milli_clock.h"
 #include "optimization_barrier.h"
-
-// The Bessel functions of the first kind. The C library provides them (glibc
-// as j0/j1/jn, the Windows C runtime as _j0/_j1/_jn); the strict C++ headers
-// do not declare them, so they are declared here.
-#ifdef _WIN32
-extern "C" double _j0(double x);
-extern "C" double _j1(double x);
-extern "C" double _jn(int n, double x);
-#define KORVANTI_J0 _j0
-#define KORVANTI_J1 _j1
-#define KORVANTI_JN _jn
-#else
-extern "C" double j0(double x) noexcept;
-extern "C" double j1(double x) noexcept;
-extern "C" double jn(int n, double x) noexcept;
-#define KORVANTI_J0 j0
-#define KORVANTI_J1 j1
-#define KORVANTI_JN jn
-#endif
+#include "system_math.h"
 
 namespace korvanti {
 namespace fpu {
@@ -43,10 +25,6 @@ int32_t NextRandom() {
 }
 
 }  // namespace fpu
-
-namespace {
-constexpr double kLog10Of2 = 0.301029995663981195213738894724493027;
-}
 
 uint32_t RunFloatingPointUnit(int32_t passes) {
     double X = -550.0;
@@ -62,24 +40,24 @@ uint32_t RunFloatingPointUnit(int32_t passes) {
     OpaqueValues(X, W, Z);
     const MilliClock begin = ReadMilliClock();
     for (int32_t pass = 0; pass < passes; ++pass) {
-        KeepValue(KORVANTI_J0(X));                                           // 1 (discarded)
-        Y = KORVANTI_J1(X);                                                  // 2
-        const int32_t n = fpu::BesselOrder(Z);                               // 3
-        Z = KORVANTI_JN(n, X);                                               // 4
+        KeepValue(system_math::J0(X));                                        // 1 (discarded)
+        Y = system_math::J1(X);                                               // 2
+        const int32_t n = fpu::BesselOrder(Z);                                // 3
+        Z = system_math::Jn(n, X);                                            // 4
         KORVANTI_PROBE(probes::fpuPasses.push_back({n, Z, 0, 0, 0, 0, 0, 0}));
-        KeepValue(trunc32(std::sin(W)));                                     // 5 (discarded)
+        KeepValue(trunc32(system_math::Sin(W)));                              // 5 (discarded)
         int exponent = 0;
-        const double m = std::frexp(Z, &exponent);                           // 6
-        X = kLog10Of2 * std::log2(std::fabs(m));                             // 7
-        Y = fpu::RotatedLeftByOne(Y);                                        // 8
-        W = (Y > m) ? Y : m;                                                 // 9
-        Z = std::pow(std::sqrt(std::fabs(W)), X);                            // 10
-        V = (std::fabs(X) >= std::fabs(Z)) ? std::fabs(Z) : std::fabs(X);    // 11
+        const double m = system_math::Frexp(Z, &exponent);                    // 6
+        X = system_math::Log10(std::fabs(m));                                 // 7
+        Y = fpu::RotatedLeftByOne(Y);                                         // 8
+        W = (Y > m) ? Y : m;                                                  // 9
+        Z = system_math::Pow(system_math::Sqrt(std::fabs(W)), X);             // 10
+        V = (std::fabs(X) >= std::fabs(Z)) ? std::fabs(Z) : std::fabs(X);     // 11
         KORVANTI_PROBE((probes::fpuPasses.back().m = m, probes::fpuPasses.back().w = W,
                         probes::fpuPasses.back().power = Z, probes::fpuPasses.back().v = V,
                         probes::fpuPasses.back().xBeforeRandom = X));
-        Z = std::tan(std::fabs(std::tanh(V)));                               // 12
-        X = static_cast<double>(fpu::NextRandom());                          // 13
+        Z = system_math::Tan(std::fabs(system_math::Tanh(V)));                // 12
+        X = static_cast<double>(fpu::NextRandom());                           // 13
         KORVANTI_PROBE(probes::fpuPasses.back().x = X);
     }
     const MilliClock end = ReadMilliClock();

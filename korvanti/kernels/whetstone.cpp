@@ -7,10 +7,12 @@
 #include "kernel_score.h"
 #include "milli_clock.h"
 #include "optimization_barrier.h"
+#include "system_math.h"
 
 namespace korvanti {
 
 using namespace whetstone;
+using namespace system_math;
 
 // Every module is set up, then fenced off by OptimizationBarrier before and
 // after its loop: the compiler can neither fold a loop from its known start
@@ -123,8 +125,8 @@ uint32_t RunWhetstone(int32_t loops) {
     OptimizationBarrier();
     for (int32_t i = 1; i <= N7; ++i) {
         KORVANTI_PROBE(++probes::whetstone.module[7]);
-        X = T * std::atan(T2 * std::sin(X) * std::cos(X) / (std::cos(X + Y) + std::cos(X - Y) - 1.0));
-        Y = T * std::atan(T2 * std::sin(Y) * std::cos(Y) / (std::cos(X + Y) + std::cos(X - Y) - 1.0));
+        X = T * Atan(T2 * Sin(X) * Cos(X) / (Cos(X + Y) + Cos(X - Y) - 1.0));
+        Y = T * Atan(T2 * Sin(Y) * Cos(Y) / (Cos(X + Y) + Cos(X - Y) - 1.0));
     }
     OptimizationBarrier();
     KORVANTI_PROBE(probes::WhetstoneModuleEnd(7, J, K, X, X, Y, Y));
@@ -175,7 +177,8 @@ uint32_t RunWhetstone(int32_t loops) {
     OptimizationBarrier();
     for (int32_t i = 1; i <= N11; ++i) {
         KORVANTI_PROBE(++probes::whetstone.module[11]);
-        X = std::sqrt(std::exp(std::log(X) / T1));
+        // The square root is the processor's instruction on every build.
+        X = std::sqrt(Exp(Log(X) / T1));
     }
     OptimizationBarrier();
     KORVANTI_PROBE(probes::WhetstoneModuleEnd(11, J, K, X, X, X, X));

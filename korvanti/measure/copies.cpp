@@ -14,14 +14,23 @@ namespace korvanti {
 
 const char* const kCopyWorkerOption = "--copy-worker";
 
-uint64_t CopiesScore(const std::vector<CopyReport>& reports, double startSeconds) {
+uint64_t CopiesScore(const std::vector<CopyReport>& reports) {
+    if (reports.empty()) {
+        return 0;
+    }
     double work = 0.0;
-    double lastEnd = startSeconds;
+    double firstBegin = reports[0].beginSeconds;
+    double lastEnd = reports[0].endSeconds;
+    double untimedMs = -1.0;
     for (const CopyReport& report : reports) {
         work += static_cast<double>(report.score) * static_cast<double>(report.timedMs);
+        firstBegin = std::min(firstBegin, report.beginSeconds);
         lastEnd = std::max(lastEnd, report.endSeconds);
+        const double outside =
+            std::max(0.0, (report.endSeconds - report.beginSeconds) * 1000.0 - static_cast<double>(report.timedMs));
+        untimedMs = untimedMs < 0.0 ? outside : std::min(untimedMs, outside);
     }
-    const double ms = (lastEnd - startSeconds) * 1000.0;
+    const double ms = (lastEnd - firstBegin) * 1000.0 - untimedMs;
     if (!(ms > 0.0)) {
         return 0;
     }
@@ -85,7 +94,12 @@ bool CopiesRunner::StartWorkers(int copies) {
 
 bool CopiesRunner::MeasureCopies(const TestRow& row, int32_t loops, int copies, uint64_t& score) {
     reports_.clear();
-    if (copies < 1 || !StartWorkers(copies)) {
+    error_.clear();
+    if (copies < 1) {
+        error_ = "no copies to run";
+        return false;
+    }
+    if (!StartWorkers(copies)) {
         return false;
     }
     const std::string job = std::string("run ") + row.code + " " + std::to_string(loops);
@@ -103,7 +117,6 @@ bool CopiesRunner::MeasureCopies(const TestRow& row, int32_t loops, int copies, 
             return Fail("a copy answered: " + line);
         }
     }
-    const double start = clock_();
     for (int i = 0; i < copies; ++i) {
         if (!workers_[i]->Send("go")) {
             return Fail("a copy ended unexpectedly");
@@ -116,7 +129,7 @@ bool CopiesRunner::MeasureCopies(const TestRow& row, int32_t loops, int copies, 
         std::istringstream answer(line);
         std::string word;
         CopyReport report;
-        answer >> word >> report.score >> report.timedMs >> report.endSeconds;
+        answer >> word >> report.score >> report.timedMs >> report.beginSeconds >> report.endSeconds;
         if (word != "done" || !answer) {
             return Fail("a copy answered: " + line);
         }
@@ -124,7 +137,10 @@ bool CopiesRunner::MeasureCopies(const TestRow& row, int32_t loops, int copies, 
         std::getline(answer, report.state);
         reports_.push_back(report);
     }
-    score = CopiesScore(reports_, start);
+    score = CopiesScore(reports_);
+    if (score == 0) {
+        return Fail("the copies timed no work");
+    }
     return true;
 }
 
@@ -134,9 +150,12 @@ namespace {
 // pairs, the start and the end of each stretch it times.
 struct TimedStretches {
     MilliClockSource source = nullptr;  // the clock in place before; nullptr: the system's
+    SecondsClock steady = nullptr;
     int64_t ms = 0;
     bool open = false;
     MilliClock begin;
+    double firstBegin = -1.0;  // the steady clock at the first stretch's start
+    double lastEnd = -1.0;     // and at the latest stretch's end
 };
 TimedStretches* stretches = nullptr;
 
@@ -144,8 +163,12 @@ MilliClock ReadAndTime() {
     const MilliClock now = stretches->source != nullptr ? stretches->source() : ReadSystemMilliClock();
     if (stretches->open) {
         stretches->ms += ElapsedMs(stretches->begin, now);
+        stretches->lastEnd = stretches->steady();
     } else {
         stretches->begin = now;
+        if (stretches->firstBegin < 0.0) {
+            stretches->firstBegin = stretches->steady();
+        }
     }
     stretches->open = !stretches->open;
     return now;
@@ -163,6 +186,7 @@ const TestRow* FindRow(const RunTable& table, char code) {
 // Measures `row` once, answering what it did.
 std::string MeasureOnce(const TestRow& row, int32_t loops, CopyStateHook state, SecondsClock clock) {
     TimedStretches timed;
+    timed.steady = clock;
     stretches = &timed;
     timed.source = SetMilliClockSource(ReadAndTime);
     uint32_t score = 0;
@@ -172,14 +196,16 @@ std::string MeasureOnce(const TestRow& row, int32_t loops, CopyStateHook state, 
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     }
-    const double end = clock();
     SetMilliClockSource(timed.source);
     stretches = nullptr;
     if (outOfMemory) {
         return "error out of memory";
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "done %" PRIu32 " %" PRId64 " %.9f", score, timed.ms, end);
+    // A test that timed no stretch ran from this answer's start to its end.
+    const double end = timed.lastEnd >= 0.0 ? timed.lastEnd : clock();
+    const double begin = timed.firstBegin >= 0.0 ? timed.firstBegin : end;
+    char line[160];
+    std::snprintf(line, sizeof line, "done %" PRIu32 " %" PRId64 " %.9f %.9f", score, timed.ms, begin, end);
     std::string answer = line;
     if (state != nullptr) {
         answer += " " + state(row.code);

@@ -21,17 +21,22 @@ extern const char* const kCopyWorkerOption;
 
 // What one copy reported of one measurement.
 struct CopyReport {
-    uint32_t score = 0;       // the test's own score of this copy
-    int64_t timedMs = 0;      // the stretches the test itself timed, in ms
-    double endSeconds = 0.0;  // the steady clock when the copy had ended
-    std::string state;        // what the worker's state hook told, else ""
+    uint32_t score = 0;         // the test's own score of this copy
+    int64_t timedMs = 0;        // the stretches the test itself timed, in ms
+    double beginSeconds = 0.0;  // the steady clock at its first stretch's start
+    double endSeconds = 0.0;    // the steady clock at its last stretch's end
+    std::string state;          // what the worker's state hook told, else ""
 };
 
-// The score of copies that all started at `startSeconds` (steady clock): the
-// work of all copies over the time from that start to the last copy's end,
-// in the test's own unit. A copy's work is its score times the time it timed
-// itself, since each score is its work over that time; 0 when no time passed.
-uint64_t CopiesScore(const std::vector<CopyReport>& reports, double startSeconds);
+// The score of copies run at once: the work of all copies over the time from
+// the first copy's first timed stretch to the last copy's last one, less the
+// time inside that span that every copy spent outside its timed stretches
+// (the smallest such time of any copy), in the test's own unit. A copy's
+// work is its score times the time it timed itself, since each score is its
+// work over that time; so one copy alone scores its own score, and the
+// scaling of N copies measures what they share and nothing else. 0 when no
+// time passed.
+uint64_t CopiesScore(const std::vector<CopyReport>& reports);
 
 // Runs the copies in worker processes, started on the first measurement and
 // kept until Stop, so that a worker's start-up never falls in a measurement.
@@ -47,8 +52,9 @@ public:
     // Ends the workers.
     void Stop();
 
-    // Why the latest measurement failed.
+    // Why the latest measurement failed; "" after one that succeeded.
     const std::string& error() const { return error_; }
+    std::string Error() const override { return error_; }
     // Each copy's report of the latest measurement, in worker order.
     const std::vector<CopyReport>& reports() const { return reports_; }
 
@@ -70,7 +76,9 @@ using CopyStateHook = std::string (*)(char code);
 
 // A worker's life: reads "run CODE LOOPS", answers "ready", waits for "go",
 // measures the test of `table` with that code and answers "done SCORE
-// TIMED-MS END-SECONDS [STATE]"; "error TEXT" when it cannot. Returns 0 at
+// TIMED-MS BEGIN-SECONDS END-SECONDS [STATE]" (the steady clock at the start
+// of its first timed stretch and at the end of its last); "error TEXT" when
+// it cannot. Returns 0 at
 // the end of its input.
 int RunCopyWorker(std::istream& in, std::ostream& out, const RunTable& table, CopyStateHook state = nullptr,
                   SecondsClock clock = SteadySeconds);

@@ -32,6 +32,11 @@ std::string ThisProgramPath();
 // The processors the system has online (at least 1).
 int OnlineProcessorCount();
 
+// The processors this process may run on (at least 1): its affinity
+// (sched_getaffinity; on Windows the process affinity mask, every processor
+// group's when the process spans several).
+int UsableProcessorCount();
+
 // The number that identifies the running process to the system.
 long ThisProcessId();
 

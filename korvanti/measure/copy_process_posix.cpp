@@ -3,6 +3,7 @@
 // write to a worker that has died fails with EPIPE (MSG_NOSIGNAL) instead of
 // ending korvanti-cli with SIGPIPE.
 #include <errno.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -97,6 +98,22 @@ std::string ThisProgramPath() {
 int OnlineProcessorCount() {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count >= 1 ? static_cast<int>(count) : 1;
+}
+
+int UsableProcessorCount() {
+    // A set large enough for any machine this runs on.
+    const int most = 8192;
+    cpu_set_t* set = CPU_ALLOC(most);
+    if (set == nullptr) {
+        return OnlineProcessorCount();
+    }
+    const size_t size = CPU_ALLOC_SIZE(most);
+    int count = 0;
+    if (sched_getaffinity(0, size, set) == 0) {
+        count = CPU_COUNT_S(size, set);
+    }
+    CPU_FREE(set);
+    return count >= 1 ? count : OnlineProcessorCount();
 }
 
 long ThisProcessId() { return static_cast<long>(getpid()); }

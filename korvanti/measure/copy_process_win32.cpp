@@ -119,6 +119,29 @@ int OnlineProcessorCount() {
     return info.dwNumberOfProcessors >= 1 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
+int UsableProcessorCount() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int count = 0;
+        for (; process != 0; process &= process - 1) {
+            ++count;
+        }
+        return count;
+    }
+    // A process whose threads span several processor groups gets masks of
+    // 0: it may use every processor of each of its groups.
+    USHORT groups[64];
+    USHORT groupCount = 64;
+    int count = 0;
+    if (GetProcessGroupAffinity(GetCurrentProcess(), &groupCount, groups)) {
+        for (USHORT i = 0; i < groupCount; ++i) {
+            count += static_cast<int>(GetActiveProcessorCount(groups[i]));
+        }
+    }
+    return count >= 1 ? count : OnlineProcessorCount();
+}
+
 long ThisProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
 }  // namespace korvanti

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "decimal_text.h"
+
 namespace korvanti {
 
 uint32_t TestMeasurement::Min() const { return *std::min_element(scores.begin(), scores.end()); }
@@ -51,6 +53,18 @@ double TestMeasurement::SpreadPercent() const {
     return median == 0 ? 0.0 : 100.0 * (Max() - Min()) / median;
 }
 
+bool TableShowsMeasured(const ResultTable& table, const TestMeasurement& test) {
+    for (const ResultCell& cell : table.thisComputer) {
+        if (cell.code[0] == '\0') {
+            break;
+        }
+        if (cell.code[0] == test.code) {
+            return !test.scores.empty() && ReadScore(cell.value) == test.Median();
+        }
+    }
+    return false;
+}
+
 double SteadySeconds() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -86,6 +100,9 @@ void RepeatedMeasure::MeasureCopies(const TestRow& row, TestMeasurement& m, int 
     uint64_t score = 0;
     if (copies_->MeasureCopies(row, m.loops, settings_.copies, score)) {
         m.copiesScores.push_back(score);
+    } else {
+        const std::string why = copies_->Error();
+        m.copiesErrors.push_back(why.empty() ? "the copies failed" : why);
     }
 }
 

@@ -3,8 +3,11 @@
 // measurements, and their median as the score.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "machine_check.h"
+#include "result_table.h"
 #include "run_driver.h"
 
 namespace korvanti {
@@ -27,6 +30,8 @@ public:
     // The score of `copies` copies of `row`, each running `loops` at once;
     // false when they could not run.
     virtual bool MeasureCopies(const TestRow& row, int32_t loops, int copies, uint64_t& score) = 0;
+    // Why the latest measurement failed.
+    virtual std::string Error() const = 0;
 };
 
 // One test's measurements in a run.
@@ -38,6 +43,9 @@ struct TestMeasurement {
     // The scores of the measurements with settings.copies copies at once,
     // when more than one; empty otherwise.
     std::vector<uint64_t> copiesScores;
+    // Why each of those measurements that failed did, in the order measured;
+    // a failed one has no score.
+    std::vector<std::string> copiesErrors;
 
     uint32_t Min() const;
     uint32_t Max() const;
@@ -46,12 +54,23 @@ struct TestMeasurement {
     uint32_t Median() const;
     // (max - min) / median in percent; 0 when the median is 0.
     double SpreadPercent() const;
+    // Whether any measurement with copies gave a score.
+    bool HasCopies() const { return !copiesScores.empty(); }
     // The median of copiesScores, as Median() (0 when there are none).
     uint64_t CopiesMedian() const;
     // CopiesMedian() over Median(), rounded to two decimals as it is shown;
     // 0 when either is 0.
     double Scaling() const;
+    // Whether the scaling is above the number of copies: more than copies
+    // running at once can give, so something other than sharing moved it.
+    bool ScalingAbove(int copies) const { return HasCopies() && Scaling() > copies; }
 };
+
+// Whether this computer's score of `test` in `table` is the one the run
+// measured: false once a loaded file or another run replaced it. What is
+// told of the run beside the table (spread whiskers, copies) is told only
+// then.
+bool TableShowsMeasured(const ResultTable& table, const TestMeasurement& test);
 
 // Told what a run is doing, so that a long run is not silent.
 class MeasureProgress {
@@ -91,6 +110,9 @@ public:
     const MeasureSettings& settings() const { return settings_; }
     // The tests the last run scored, in run order.
     const std::vector<TestMeasurement>& measurements() const { return measurements_; }
+    // What the machine itself did around the last run, as its runner found.
+    const MachineCheck& machine() const { return machine_; }
+    void SetMachineCheck(const MachineCheck& check) { machine_ = check; }
 
 private:
     // The factor whose measurement lasts at least minSeconds, or the largest
@@ -105,6 +127,7 @@ private:
     CopiesMeasure* copies_ = nullptr;
     bool started_ = false;
     std::vector<TestMeasurement> measurements_;
+    MachineCheck machine_;
 };
 
 }  // namespace korvanti

@@ -13,6 +13,7 @@
 #include "disk_platform.h"
 #include "fake_clock.h"
 #include "fake_disk_platform.h"
+#include "machine_check.h"
 #include "result_table.h"
 #include "test_folder.h"
 #include "test_selection.h"
@@ -20,6 +21,20 @@
 
 namespace korvanti {
 namespace {
+
+// The machine these tests' runs look at: one processor, so that the report
+// never depends on what else the build machine runs (machine_check_test and
+// korvanti_cli_machine_note look at machines that differ).
+class OneProcessorMachine : public MachinePlatform {
+public:
+    std::vector<int> UsableProcessors() override { return {0}; }
+    bool PinTo(int) override { return true; }
+    void Unpin() override {}
+    bool ReadStealTicks(uint64_t&, uint64_t&) override { return false; }
+    double Seconds() override { return 0.0; }
+};
+OneProcessorMachine oneProcessor;
+MachinePlatform* const realMachine = SetMachinePlatform(&oneProcessor);
 
 struct CliResult {
     int status;

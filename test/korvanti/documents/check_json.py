@@ -126,6 +126,12 @@ def run_check(command, folder):
     saved = os.path.join(folder, "run.kvr")
     document = parse(run(command, "--queens", "--crunch", "--repeat", "3", "--min-time", "0.05", "--run",
                          "--save", saved, "--json", "-"))
+    build = document["build"]
+    check(sorted(build) == ["mathLibrary", "program", "target", "version"] and build["program"] == "korvanti-cli"
+          and re.match(r"^[0-9]+\.[0-9]+", build["version"]), "build %r" % build)
+    # Each target names its own system's mathematics library.
+    libraries = {"linux-x86_64": "glibc libm", "windows-x86": "msvcrt.dll", "windows-x64": "msvcrt.dll"}
+    check(libraries.get(build["target"]) == build["mathLibrary"], "build %r" % build)
     measured = document["run"]
     check(measured["repeat"] == 3 and measured["minTime"] == 0.05, "settings %r" % measured)
     tests = measured["tests"]

@@ -2,6 +2,8 @@
 // copy_state_worker, korvanti-cli's worker that also reports its state).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,6 +63,29 @@ TEST(CopiedKernels, EveryCopyDoesTheWorkOfASingleRunInProcessesOfItsOwn) {
                 EXPECT_GT(report.score, 0u) << row.code;
             }
         }
+    }
+}
+
+// One copy alone scores what it measured of itself, 1.00 within 0.01, for
+// every test: time the kernel does not time (its set-up between timed
+// stretches, the release of the copies, the clock's millisecond truncation)
+// stays out of the copies' time, so that a scaling measures what copies
+// share and nothing else.
+TEST(CopiedKernels, OneCopyScoresItsOwnScore) {
+    const RunTable& table = ProgramRunTable();
+    CopiesRunner runner(WorkerPath());
+    for (size_t i = 0; i < table.rowCount; ++i) {
+        const TestRow& row = table.rows[i];
+        const int32_t loops = std::min(row.maxLoops(), row.loops * 4);
+        uint64_t score = 0;
+        ASSERT_TRUE(runner.MeasureCopies(row, loops, 1, score)) << runner.error();
+        const CopyReport& report = runner.reports().at(0);
+        ASSERT_GT(report.score, 0u) << row.code;
+        const double ratio = static_cast<double>(score) / report.score;
+        std::printf("%c: one copy %llu, its own score %u, ratio %.4f (%lld ms timed of %.1f ms)\n", row.code,
+                    static_cast<unsigned long long>(score), static_cast<unsigned>(report.score), ratio,
+                    static_cast<long long>(report.timedMs), (report.endSeconds - report.beginSeconds) * 1000.0);
+        EXPECT_NEAR(ratio, 1.0, 0.01) << row.code;
     }
 }
 

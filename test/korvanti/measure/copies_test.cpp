@@ -11,26 +11,29 @@
 namespace korvanti {
 namespace {
 
-TEST(CopiesScore, TotalWorkOverTheTimeFromTheCommonStartToTheLastEnd) {
+TEST(CopiesScore, TotalWorkOverTheTimedSpanOfAllCopies) {
     const struct {
+        const char* name;
         std::vector<CopyReport> reports;
-        double start;
         uint64_t score;
     } cases[] = {
-        // Two copies of 1000 units/ms over 2000 ms each, all done 2 s after the start.
-        {{{1000, 2000, 12.0, ""}, {1000, 2000, 12.0, ""}}, 10.0, 2000},
-        // The slower copy ends later: its end is what the work is divided by.
-        {{{1000, 2000, 12.0, ""}, {500, 4000, 14.0, ""}}, 10.0, 1000},
-        // One copy: its own score, when it timed all of the time.
-        {{{777, 1000, 11.0, ""}}, 10.0, 777},
-        // Scores beyond 32 bits.
-        {{{4000000000u, 1000, 11.0, ""}, {4000000000u, 1000, 11.0, ""}}, 10.0, 8000000000u},
-        // No time passed, or a copy that ended before the start: no score.
-        {{{1000, 0, 10.0, ""}}, 10.0, 0},
-        {{{1000, 10, 9.0, ""}}, 10.0, 0},
+        {"two copies of 1000 units/ms, each timing all of its 2000 ms", {{1000, 2000, 10.0, 12.0, ""}, {1000, 2000, 10.0, 12.0, ""}}, 2000},
+        {"the slower copy ends later: the span runs to its end", {{1000, 2000, 10.0, 12.0, ""}, {500, 4000, 10.0, 14.0, ""}}, 1000},
+        {"a copy that starts late widens the span", {{1000, 2000, 10.0, 12.0, ""}, {1000, 2000, 11.0, 13.0, ""}}, 1333},
+        {"one copy scores its own score", {{777, 1000, 10.0, 11.0, ""}}, 777},
+        // Untimed time inside a copy's span (set-up between its stretches,
+        // the clock's millisecond truncation): one copy still scores its own
+        // score, and copies that all lose that time are not charged for it.
+        {"one copy with 250 ms untimed inside its span", {{777, 1000, 10.0, 11.25, ""}}, 777},
+        {"two copies, each with 250 ms untimed", {{1000, 2000, 10.0, 12.25, ""}, {1000, 2000, 10.0, 12.25, ""}}, 2000},
+        {"only the smaller untimed time is taken off", {{1000, 2000, 10.0, 12.25, ""}, {1000, 2000, 10.0, 12.5, ""}}, 1777},
+        {"scores beyond 32 bits", {{4000000000u, 1000, 10.0, 11.0, ""}, {4000000000u, 1000, 10.0, 11.0, ""}}, 8000000000u},
+        {"no time passed", {{1000, 0, 10.0, 10.0, ""}}, 0},
+        {"a copy whose end lies before its start", {{1000, 10, 10.0, 9.0, ""}}, 0},
+        {"no copies", {}, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CopiesScore(c.reports, c.start), c.score) << c.reports.size() << " " << c.reports[0].score;
+        EXPECT_EQ(CopiesScore(c.reports), c.score) << c.name;
     }
 }
 
@@ -58,7 +61,9 @@ const TestRow kRows[] = {Row('p', TwoStretches, (INT32_MAX - 1) / 1000), Row('o'
                          Row('m', OutOfMemory)};
 const RunTable kTable = {kRows, 3, nullptr, 0};
 
-double EndSeconds() { return 12.5; }
+// The worker's steady clock: 10, 11, 12, ... s, one second a reading.
+int steadyReadings = 0;
+double CountingSeconds() { return 10.0 + steadyReadings++; }
 std::string State(char code) { return std::string("state of ") + code; }
 
 TEST(CopyWorker, AnswersEachRequestOfItsStarter) {
@@ -72,10 +77,13 @@ TEST(CopyWorker, AnswersEachRequestOfItsStarter) {
         "run z 1\nrun o -1\nrun o\nbogus\n"
         "run o 1\nstop\n");
     std::ostringstream out;
-    EXPECT_EQ(RunCopyWorker(in, out, kTable, State, EndSeconds), 0);
+    steadyReadings = 0;
+    EXPECT_EQ(RunCopyWorker(in, out, kTable, State, CountingSeconds), 0);
+    // The steady clock at the first stretch's start and the last one's end
+    // (read at the first start and at every end).
     EXPECT_EQ(out.str(),
-              "ready\ndone 21 80 12.500000000 state of p\n"
-              "ready\ndone 9 7 12.500000000 state of o\n"
+              "ready\ndone 21 80 10.000000000 12.000000000 state of p\n"
+              "ready\ndone 9 7 13.000000000 14.000000000 state of o\n"
               "ready\nerror out of memory\n"
               "error not a test to run: run p 1001\n"
               "error not a test to run: run z 1\n"

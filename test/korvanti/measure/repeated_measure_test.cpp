@@ -193,6 +193,7 @@ public:
         score = 1000 + calls.size();
         return !failing;
     }
+    std::string Error() const override { return failing ? "a copy ended unexpectedly" : ""; }
     std::vector<std::string> seen;
     bool failing = false;
 };
@@ -222,8 +223,14 @@ TEST_F(RepeatedMeasureTest, CopiesFollowEachSingleMeasurementWithTheSameLoopCoun
         settings.copies = count;
         measure.MeasureRun(settings, {{&kA, 100}}, nullptr, &copies);
         EXPECT_EQ(copies.seen.size(), count == 2 ? 3u : 0u) << count;
-        EXPECT_TRUE(measure.measurements()[0].copiesScores.empty()) << count;
-        EXPECT_EQ(measure.measurements()[0].Scaling(), 0.0) << count;
+        const TestMeasurement& m = measure.measurements()[0];
+        EXPECT_TRUE(m.copiesScores.empty()) << count;
+        EXPECT_FALSE(m.HasCopies()) << count;
+        EXPECT_FALSE(m.ScalingAbove(count)) << count;
+        EXPECT_EQ(m.Scaling(), 0.0) << count;
+        // Each failed measurement keeps its reason, on its own test.
+        EXPECT_EQ(m.copiesErrors, std::vector<std::string>(count == 2 ? 3 : 0, "a copy ended unexpectedly"))
+            << count;
     }
 }
 

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""korvanti-cli's note on a machine whose processors differ.
+
+    check_machine_note.py -- COMMAND...
+
+Pins three spinning processes to the last processor this script may use,
+runs COMMAND (a measured korvanti-cli run), stops them, and checks that the
+report says the processors ran at different speeds, lists each of them and
+says that the scores will not repeat. On a machine of one processor there is
+nothing to compare and the test passes at once.
+"""
+import os
+import re
+import subprocess
+import sys
+
+SPIN = "while True:\n    pass\n"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def main():
+    command = sys.argv[sys.argv.index("--") + 1:]
+    processors = sorted(os.sched_getaffinity(0))
+    if len(processors) < 2:
+        print("one processor: nothing to compare")
+        return
+    busy = processors[-1]
+    spinners = []
+    for _ in range(3):
+        spinners.append(subprocess.Popen([sys.executable, "-c", SPIN], preexec_fn=lambda: os.sched_setaffinity(0, {busy})))
+    try:
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    finally:
+        for spinner in spinners:
+            spinner.kill()
+            spinner.wait()
+    out = result.stdout.decode("latin-1")
+    if result.returncode != 0:
+        fail("status %d, stderr %r" % (result.returncode, result.stderr))
+    if "The processors ran the same code at different speeds just before this run:\n" not in out:
+        fail("no note with processor %d busy:\n%s" % (busy, out))
+    speeds = {int(n): int(p) for n, p in re.findall(r"^  processor (\d+) +(\d+) % of the fastest$", out, re.MULTILINE)}
+    if sorted(speeds) != processors or max(speeds.values()) != 100 or min(speeds.values()) >= 85:
+        fail("processors %r in:\n%s" % (speeds, out))
+    if "scores from it will not repeat" not in out:
+        fail("no word that scores will not repeat:\n%s" % out)
+    print("processor %d busy: %r" % (busy, speeds))
+
+
+if __name__ == "__main__":
+    main()

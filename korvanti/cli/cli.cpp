@@ -25,7 +25,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (context.reportToOut && context.fleet.used) {
         PrintFleetReport(context, out);
         PrintSpread(out, context.measure);
-        PrintCopiesSection(out, context.measure);
+        PrintMachineNote(out, context.measure);
+        PrintCopiesSection(out, context.measure, resultTable);
     } else if (context.reportToOut) {
         PrintReport(out, reportText);
         PrintSpread(out, context.measure);

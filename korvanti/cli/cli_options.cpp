@@ -156,7 +156,8 @@ void Run(CliContext& context) {
     const std::vector<uint32_t> scores =
         context.measure.MeasureRun(context.settings, tests, &context.progress, &copies);
     copies.Stop();
-    const std::time_t startedAt = std::time(nullptr);
+    context.fleet.ranAt = startedAt;
+    context.fleet.thisFile.clear();
     uint64_t stealAfter = 0;
     uint64_t totalAfter = 0;
     if (stealKnown && machine.ReadStealTicks(stealAfter, totalAfter)) {

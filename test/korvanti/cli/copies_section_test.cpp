@@ -20,7 +20,10 @@ uint32_t Scores100(int32_t) { return 100; }
 uint32_t Scores200(int32_t) { return 200; }
 uint32_t Scores300(int32_t) { return 300; }
 
-TestRow Row(char code, TestOperation run) { return {nullptr, 0, code, "", "", "", "", run, 1, 1}; }
+TestRow Row(char code, TestOperation run) {
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+            run, LoopCount{1}, WorkPerLoop{1}};
+}
 const TestRow kDhrystone = Row('d', Scores100);
 const TestRow kWhetstone = Row('w', Scores200);
 const TestRow kMemory = Row('m', Scores300);

@@ -117,6 +117,9 @@ TEST(MachineIndex, GeometricMeanOfRatiosOverCommonTests) {
         EXPECT_EQ(index.tests, c.tests) << c.machine->file;
         EXPECT_EQ(IndexText(index), c.text) << c.machine->file;
     }
+    EXPECT_EQ(IndexText({true, 0.0104166, 2}), "0.01");
+    EXPECT_EQ(IndexText({true, 0.0104166, 2}, 2), "0.0104");
+    EXPECT_EQ(IndexText({true, 1234.56, 2}, 2), "1234.56");
     // Against a baseline that has no score of a test, that test is left out too.
     EXPECT_NEAR(IndexOf(base, fast).value, 100.0 / 4.0, 1e-9);
     EXPECT_EQ(IndexOf(base, fast).tests, 3);

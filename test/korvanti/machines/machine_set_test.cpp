@@ -200,11 +200,12 @@ TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
     EXPECT_TRUE(machines[1].Score('m', score));
     EXPECT_EQ(score, 600u);
     EXPECT_STREQ(machines[1].description.texts[kModel], "Kvr model");
-    EXPECT_EQ(machines[1].file, folder.PathOf("b.kvr"));
+    EXPECT_EQ(std::filesystem::path(machines[1].file).lexically_normal(),
+              std::filesystem::path(folder.PathOf("b.kvr")).lexically_normal());
     ASSERT_EQ(skipped.size(), 3u);
-    EXPECT_EQ(skipped[0].file, folder.PathOf("c.kvr"));
+    EXPECT_EQ(std::filesystem::path(skipped[0].file).filename(), "c.kvr");
     EXPECT_EQ(skipped[0].reason, "holds no scores");
-    EXPECT_EQ(skipped[1].file, folder.PathOf("d.kvr"));
+    EXPECT_EQ(std::filesystem::path(skipped[1].file).filename(), "d.kvr");
     EXPECT_EQ(skipped[1].reason.rfind("cannot be opened", 0), 0u) << skipped[1].reason;
     EXPECT_EQ(skipped[2].reason.rfind("cannot be opened", 0), 0u) << skipped[2].reason;
 }

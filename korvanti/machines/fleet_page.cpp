@@ -7,6 +7,7 @@
 
 #include "fixed_text.h"
 #include "html_page.h"
+#include "page_text.h"
 #include "performance_report.h"
 #include "test_catalogue.h"
 
@@ -48,49 +49,6 @@ const char kStyle[] =
     "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
     "@media print{body{max-width:none;padding:0;font-size:10px}h2{break-after:avoid}"
     ".chart tr,.grid tr{break-inside:avoid}.wide{overflow:visible}}\n";
-
-std::string Code(uint32_t point) {
-    char text[16];
-    std::snprintf(text, sizeof text, "&#x%" PRIX32 ";", point);
-    return text;
-}
-
-// The code points of `bytes` when they are valid UTF-8 (no overlong forms,
-// no surrogates); false otherwise.
-bool DecodeUtf8(const std::string& bytes, std::vector<uint32_t>& points) {
-    for (size_t i = 0; i < bytes.size();) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        int extra = 0;
-        uint32_t point = lead;
-        uint32_t least = 0;
-        if (lead < 0x80) {
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, point = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, point = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, point = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= bytes.size() && extra > 0) {
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return false;
-        }
-        points.push_back(point);
-        i += 1 + extra;
-    }
-    return true;
-}
 
 std::string Bar(int64_t value, int64_t largest, const char* kind) {
     const int64_t width = largest > 0 && value > 0 ? std::max<int64_t>(1, value * kScale / largest) : 0;
@@ -381,23 +339,7 @@ private:
 
 }  // namespace
 
-std::string FleetText(const std::string& bytes) {
-    std::vector<uint32_t> points;
-    if (!DecodeUtf8(bytes, points)) {
-        return HtmlText(bytes);
-    }
-    std::string out;
-    for (uint32_t point : points) {
-        if (point < 0x80) {
-            out += HtmlText(std::string(1, static_cast<char>(point)));
-        } else if (point < 0xA0) {
-            out += Code(0xFFFD);  // C1 controls have no picture
-        } else {
-            out += Code(point);
-        }
-    }
-    return out;
-}
+std::string FleetText(const std::string& bytes) { return HtmlText(bytes); }
 
 std::string GroupedNumber(int64_t value) {
     const bool negative = value < 0;

@@ -12,7 +12,8 @@
                                            headless chromium (Debian's) and a
                                            strict HTML5 parse: every label and
                                            value rendered, no script, no
-                                           horizontal scrolling at 1280 pixels
+                                           horizontal scrolling at 1280 and
+                                           at 360 pixels
 
 COMMAND is korvanti-cli with whatever runs it.
 """
@@ -163,7 +164,7 @@ def grouped(number):
 
 
 def page_check(command, folder, count):
-    from check_html import WIDTH, dom, measured, self_contained, strict_parse, text_of
+    from check_html import WIDTH, dom, layout, measured, self_contained, strict_parse, text_of
     sub = os.path.join(folder, "set-%d" % count)
     os.mkdir(sub)
     codes = "dwqcnfm"
@@ -228,6 +229,10 @@ def page_check(command, folder, count):
     check(len(headers) == count + 1, "%s: a descriptions table of %d columns" % (name, len(headers) - 1))
     width, _ = measured(folder, path)
     check(width <= WIDTH, "%s: %d pixels wide in a %d-pixel window" % (name, width, WIDTH))
+    # A phone's width: the wide tables scroll inside their own box, the page not.
+    scroll, narrowest, _ = layout(folder, path, 360)
+    check(scroll <= 360, "%s: %d pixels wide in a 360-pixel window" % (name, scroll))
+    check(narrowest >= 20, "%s: a chart %d pixels wide at 360 pixels" % (name, narrowest))
 
 
 def main():

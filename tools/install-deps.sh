@@ -28,6 +28,7 @@ packages=(
   fio sysbench
   python3
   chromium python3-html5lib
+  ansible-core
 )
 
 missing=()

@@ -246,6 +246,10 @@ void WriteJson(CliContext& context, const char* target) {
 
 // The comparison as it stands now as an HTML page, dated now.
 void WriteHtml(CliContext& context, const char* target) {
+    if (context.fleet.used) {
+        WriteDocument(context, target, FleetHtml(context));
+        return;
+    }
     HtmlPageInput page;
     page.table = &resultTable;
     page.store = &descriptionStore;

@@ -8,6 +8,7 @@
 #include "description_store.h"
 #include "file_commands.h"
 #include "fleet_outputs.h"
+#include "fleet_page.h"
 #include "machine_files.h"
 #include "result_table.h"
 #include "results_json.h"
@@ -141,6 +142,16 @@ ResultsJsonExtras FleetJsonExtras(CliContext& context) {
         };
     }
     return extras;
+}
+
+std::string FleetHtml(CliContext& context) {
+    const CurrentSet set = MakeCurrentSet(context);
+    FleetPageInput page;
+    page.fleet = MakeFleet(set.machines, context.fleet.skipped, set.baseline);
+    page.program = "korvanti-cli";
+    page.version = SUITE_VERSION_TEXT;
+    page.writtenAt = std::time(nullptr);
+    return FleetPage(page);
 }
 
 void PrintFleetReport(CliContext& context, std::ostream& out) {

@@ -32,6 +32,8 @@ void SetFleetBaseline(CliContext& context, const char* value);
 void WriteFleetCsv(CliContext& context, const char* target);
 // The time and processors of the run and, with --add, the set's members.
 ResultsJsonExtras FleetJsonExtras(CliContext& context);
+// The page of the set (with --add).
+std::string FleetHtml(CliContext& context);
 // The report of the set, printed in place of the comparison (with --add).
 void PrintFleetReport(CliContext& context, std::ostream& out);
 

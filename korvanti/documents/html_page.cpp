@@ -7,6 +7,7 @@
 #include "decimal_text.h"
 #include "description_report.h"
 #include "fixed_text.h"
+#include "page_text.h"
 #include "performance_report.h"
 #include "test_catalogue.h"
 
@@ -62,6 +63,7 @@ const char kStyle[] =
     "svg.bar{display:block;width:100%;height:12px}\n"
     "rect.this{fill:var(--this)}rect.other{fill:var(--other)}\n"
     "line.whisker{stroke:#1f2328;stroke-width:1.5px}\n"
+    ".lower rect{fill-opacity:.4}\n"
     ".na{color:#8c959f;font-weight:400}\n"
     ".drives{display:grid;grid-template-columns:repeat(2,minmax(0,1fr));gap:0 36px}\n"
     "@media screen and (max-width:760px){.drives{grid-template-columns:minmax(0,1fr)}}\n"
@@ -72,13 +74,19 @@ const char kStyle[] =
     ".description td{width:calc(50% - 65px)}\n"
     ".description tbody+tbody tr:first-child>*{padding-top:7px}\n"
     "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
+    "@media screen and (max-width:700px){body{padding:10px 8px;font-size:12px}h1{font-size:18px}"
+    ".chart th,.chart td{padding:1px 3px}.chart thead th{font-size:10px;overflow-wrap:anywhere}.chart tbody th{white-space:normal}"
+    ".chart td.rel{font-size:13px}col.label{width:27%}col.num{width:21%}col.unit{width:14%}col.rel{width:15%}"
+    ".drive col.label{width:30%}.drive col.num{width:24%}.drive col.unit{width:16%}"
+    ".copies col.label{width:30%}.description tbody th{width:90px;white-space:normal}}\n"
     "@page{size:A4;margin:11mm}\n"
     "@media print{body{max-width:none;padding:0;font-size:10px;line-height:1.2}h1{font-size:18px}"
     "h2{font-size:13px;margin:8px 0 3px}h3{margin:4px 0 0}svg.bar{height:9px}"
     ".chart tbody tr:first-child>*{padding-top:2px}.chart tbody tr:last-child td{padding-bottom:2px}"
     ".chart td.rel{font-size:13px}col.label{width:190px}col.rel{width:80px}col.num{width:76px}"
     ".drive col.label{width:100px}.drive col.num{width:70px}.drive col.unit{width:52px}.drives{gap:0 20px}"
-    ".description tbody+tbody tr:first-child>*{padding-top:4px}}\n";
+    ".description tbody+tbody tr:first-child>*{padding-top:4px}.description{break-inside:avoid}"
+    ".note{font-size:8px;margin:0}}\n";
 
 // Text without the blanks the report pads it with.
 std::string Trimmed(const std::string& text) {
@@ -155,8 +163,17 @@ public:
 private:
     void Line(const std::string& text) { out_ += text + '\n'; }
 
+    // Whether there is another computer to compare with: scores or a name.
+    bool HasOther() const {
+        const MachineDescription& other = input_.store->otherMachine;
+        return input_.table->otherComputer[0].code[0] != '\0' || other.texts[kBrand][0] != '\0' ||
+               other.texts[kModel][0] != '\0';
+    }
+
     void Head() {
-        const std::string title = HtmlText(thisName_) + " compared with " + HtmlText(otherName_);
+        const bool other = HasOther();
+        const std::string title =
+            other ? HtmlText(thisName_) + " compared with " + HtmlText(otherName_) : HtmlText(thisName_);
         Line("<!DOCTYPE html>");
         Line("<html lang=\"en\">");
         Line("<head>");
@@ -169,10 +186,14 @@ private:
         Line("</head>");
         Line("<body>");
         Line("<header>");
-        Line("<h1>" + HtmlText(thisName_) + " <span class=\"vs\">compared with</span> " + HtmlText(otherName_) +
-             "</h1>");
-        Line("<p class=\"legend\"><span>" + Key("this") + "This computer: " + HtmlText(thisName_) + "</span><span>" +
-             Key("other") + "Other computer: " + HtmlText(otherName_) + "</span></p>");
+        if (!other) {
+            Line("<h1>" + HtmlText(thisName_) + "</h1>");
+        } else {
+            Line("<h1>" + HtmlText(thisName_) + " <span class=\"vs\">compared with</span> " + HtmlText(otherName_) +
+                 "</h1>");
+            Line("<p class=\"legend\"><span>" + Key("this") + "This computer: " + HtmlText(thisName_) +
+                 "</span><span>" + Key("other") + "Other computer: " + HtmlText(otherName_) + "</span></p>");
+        }
         Line("</header>");
     }
 
@@ -221,7 +242,8 @@ private:
             top = whisker.max;
         }
         const std::string unitCell = "<td class=\"unit\">" + HtmlText(unit) + "</td>";
-        Line("<tbody>");
+        Line(lowerIsBetter_ ? "<tbody class=\"lower\">" : "<tbody>");
+        lowerIsBetter_ = false;
         std::string first = "<tr><th rowspan=\"2\" scope=\"rowgroup\" title=\"" + HtmlText(label) + "\">" +
                             HtmlText(label) + "</th><td>" + Bar("this", mine, top, whisker) + "</td>" +
                             ValueCell(mine) + unitCell;
@@ -237,7 +259,7 @@ private:
         if (!value.present) {
             return "<td class=\"num na\">n/a</td>";
         }
-        return "<td class=\"num\">" + HtmlText(Trimmed(value.text)) + "</td>";
+        return "<td class=\"num\">" + HtmlText(GroupedDigits(value.text)) + "</td>";
     }
 
     static BarValue Score(bool present, const std::string& text) {
@@ -261,6 +283,9 @@ private:
         }
         Line("<section>");
         Line("<h2>Processor and memory</h2>");
+        Line("<p class=\"note\">Every score: higher is better. Relative performance is this computer&#x2019;s "
+             "score in percent of the other computer&#x2019;s (above 100%, this computer is ahead); Total is the "
+             "mean of those percentages.</p>");
         bool whiskers = false;
         for (const TestComparison& row : rows) {
             whiskers = whiskers || WhiskerOf(input_.measure, row).shown;
@@ -303,8 +328,8 @@ private:
         for (const CopiesLine& score : input_.copiesScores) {
             const TestRow* test = FindTestByCode(score.code);
             Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
-                 std::to_string(score.single) + "</td><td class=\"num\">" +
-                 (score.together == 0 ? std::string("n/a") : std::to_string(score.together)) +
+                 GroupedDigits(std::to_string(score.single)) + "</td><td class=\"num\">" +
+                 (score.together == 0 ? std::string("n/a") : GroupedDigits(std::to_string(score.together))) +
                  "</td><td class=\"unit\">" + HtmlText(test != nullptr ? test->unit : "") +
                  "</td><td class=\"rel\">" + HtmlText(score.scaling) + "</td></tr>");
         }
@@ -321,6 +346,8 @@ private:
         }
         Line("<section>");
         Line("<h2>Drives</h2>");
+        Line("<p class=\"note\">Read and write rates: higher is better. CPU usage, the part of the processor "
+             "the transfers took: lower is better, drawn pale.</p>");
         Line("<div class=\"drives\">");
         for (const DriveComparison& group : groups) {
             std::string title = "Drive ";
@@ -335,6 +362,7 @@ private:
             for (int r = 0; r < kDriveGroupCells; ++r) {
                 const ResultCell& mine = table.thisComputer[group.first + r];
                 const ResultCell& theirs = table.otherComputer[group.first + r];
+                lowerIsBetter_ = r == kDriveGroupCells - 1;
                 ChartRows(DriveLineLabel(r), DriveValue(group.thisLetter != '\0', mine),
                           DriveValue(group.otherLetter != '\0', theirs), DriveLineUnit(r), nullptr,
                           Whisker());
@@ -399,6 +427,7 @@ private:
     }
 
     const HtmlPageInput& input_;
+    bool lowerIsBetter_ = false;  // the next chart rows are the CPU usage's
     const std::string thisName_;
     const std::string otherName_;
     std::string out_;
@@ -408,6 +437,9 @@ private:
 
 std::string HtmlText(const std::string& bytes) {
     std::string out;
+    if (Utf8Html(bytes, out)) {
+        return out;
+    }
     for (const char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);
         switch (c) {

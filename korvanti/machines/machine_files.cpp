@@ -35,16 +35,16 @@ std::string LowerExtension(const std::string& path) {
 
 bool ReadJsonFile(const std::string& path, Machine& machine, std::string& reason) {
     std::error_code error;
-    const fs::file_status status = fs::status(fs::u8path(path), error);
+    const fs::file_status status = fs::status(fs::path(path), error);
     if (error || !fs::is_regular_file(status)) {
         reason = error ? "cannot be opened: " + error.message() : "is not a regular file";
         return false;
     }
-    if (fs::file_size(fs::u8path(path), error) > kLargestJson) {
+    if (fs::file_size(fs::path(path), error) > kLargestJson) {
         reason = "is larger than 16 MB: not korvanti-cli's JSON";
         return false;
     }
-    std::ifstream in(fs::u8path(path), std::ios::binary);
+    std::ifstream in(fs::path(path), std::ios::binary);
     if (!in) {
         reason = "cannot be opened";
         return false;
@@ -90,10 +90,10 @@ bool ReadMachineFile(const std::string& path, Machine& machine, std::string& rea
 void AddMachines(const std::string& path, std::vector<Machine>& machines, std::vector<SkippedFile>& skipped) {
     std::error_code error;
     std::vector<std::string> files;
-    if (fs::is_directory(fs::u8path(path), error)) {
-        for (fs::directory_iterator entry(fs::u8path(path), error), end; !error && entry != end;
+    if (fs::is_directory(fs::path(path), error)) {
+        for (fs::directory_iterator entry(fs::path(path), error), end; !error && entry != end;
              entry.increment(error)) {
-            const std::string name = entry->path().filename().u8string();
+            const std::string name = entry->path().filename().string();
             const std::string extension = LowerExtension(name);
             if (extension == ".kvr" || extension == ".json") {
                 files.push_back(name);

@@ -176,7 +176,12 @@ std::string IndexText(const MachineIndex& index, int decimals) {
         return "n/a";
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, index.value);
+    if (index.value > 0.0 && index.value < 1.0) {
+        // Far below the baseline: significant digits rather than "0.0".
+        std::snprintf(text, sizeof text, "%.*g", decimals + 1, index.value);
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", decimals, index.value);
+    }
     return text;
 }
 

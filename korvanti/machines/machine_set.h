@@ -77,7 +77,8 @@ MachineIndex IndexOf(const Machine& machine, const Machine& baseline);
 // an index last, each group in set order.
 std::vector<size_t> OrderByIndex(const std::vector<MachineIndex>& indexes);
 
-// The index as shown: one decimal, "n/a" when not known.
+// The index as shown: `decimals` decimals ("74.4"), below 1 that many
+// significant digits and one more ("0.0104"); "n/a" when not known.
 std::string IndexText(const MachineIndex& index, int decimals = 1);
 
 }  // namespace korvanti

@@ -195,7 +195,8 @@ def check_against_report(tree, report, name):
     for label, mine, theirs, unit, percent in tests:
         check(label in by_label, "%s: no row for %s" % (name, label))
         _, values, page_unit, relative, _ = by_label[label]
-        check(values == [mine, theirs], "%s: %s shows %s, the report %s" % (name, label, values, [mine, theirs]))
+        check(values == [grouped(mine), grouped(theirs)],
+              "%s: %s shows %s, the report %s" % (name, label, values, [mine, theirs]))
         check(page_unit == unit, "%s: %s in %s, the report %s" % (name, label, page_unit, unit))
         # Without the other's score the report prints 0 percent; the page n/a.
         expected = percent + "%" if theirs not in ("n/a", "0") else "n/a"
@@ -207,9 +208,14 @@ def check_against_report(tree, report, name):
     for heading, rows in drives.items():
         page_rows = found.get(heading)
         check(page_rows is not None, "%s: no group %s" % (name, heading))
-        check([(r[0], r[1], r[2]) for r in page_rows[0]] == rows,
+        check([(r[0], r[1], r[2]) for r in page_rows[0]] == [(r[0], [grouped(v) for v in r[1]], r[2]) for r in rows],
               "%s: %s shows %s, the report %s" % (name, heading, page_rows[0], rows))
     return found
+
+
+def grouped(value):
+    """A report's number as the page shows it: digits in groups of three."""
+    return "{:,}".format(int(value)) if re.fullmatch(r"-?\d+", value) else value
 
 
 def bar_widths(bars):
@@ -225,7 +231,7 @@ def report_check(command, folder):
           "the pair has not seven tests and two drives: %s" % list(found))
     # The scale is shared within a row: the larger value fills the row.
     for label, values, _, _, bars in found["Processor and memory"][0] + found["Drive C"][0]:
-        numbers = [int(value) for value in values]
+        numbers = [int(value.replace(",", "")) for value in values]
         widths = bar_widths(bars)
         longer = numbers.index(max(numbers))
         check(widths[longer] == 1000 and abs(widths[1 - longer] - numbers[1 - longer] * 1000 // max(numbers)) <= 1,
@@ -311,7 +317,8 @@ def copies_check(command, folder):
     rows = [[text_of(cell) for cell in row] for row in table[0].find("tbody").findall("tr")]
     lines = re.findall(r"^(.{26}) +(\d+) +(\d+) +(\d+\.\d\d)$", report, re.M)
     check(len(lines) == 2, "the report's copies section: %r" % report)
-    check([[row[0], row[1], row[2], row[4]] for row in rows] == [[l[0].strip(), l[1], l[2], l[3]] for l in lines],
+    check([[row[0], row[1], row[2], row[4]] for row in rows] ==
+          [[l[0].strip(), grouped(l[1]), grouped(l[2]), l[3]] for l in lines],
           "copies %s, the report %s" % (rows, lines))
 
 
@@ -329,6 +336,68 @@ def picture(command, folder, target):
              "file://" + path)
     width, shot_height = png_size(target)
     check((width, shot_height) == (WIDTH, height), "picture %dx%d" % (width, shot_height))
+
+
+def layout(folder, path, width):
+    """In a viewport WIDTH pixels wide: the page's scroll width, the narrowest
+    bar, and the right edge of the rightmost table cell. Headless chromium
+    makes no window narrower than 500 pixels, so the page is measured in a
+    frame of that width (a frame is a viewport of its own: the page's media
+    queries answer to its width)."""
+    import html
+    with open(path, "rb") as page:
+        text = page.read().decode("ascii")
+    script = ("<script>var bars=[].map.call(document.querySelectorAll('svg.bar'),function(e){"
+              "return e.getBoundingClientRect().width});var right=0;[].forEach.call("
+              "document.querySelectorAll('td,th'),function(e){right=Math.max(right,e.getBoundingClientRect().right)});"
+              "document.title=document.documentElement.scrollWidth+'x'+Math.round(Math.min.apply(null,bars))+'x'+"
+              "Math.round(right)+'x'+window.innerWidth</script></body>")
+    probe = os.path.join(folder, "layout-%d-" % width + os.path.basename(path))
+    with open(probe, "w") as copy:
+        copy.write("<!DOCTYPE html><html><head><title>-</title></head><body style=\"margin:0\">"
+                   "<iframe id=\"f\" style=\"border:0;width:%dpx;height:900px\" srcdoc=\"%s\"></iframe>"
+                   "<script>window.onload=function(){document.title=document.getElementById('f')"
+                   ".contentDocument.title}</script></body></html>"
+                   % (width, html.escape(text.replace("</body>", script), quote=True)))
+    tree = dom(folder, probe, "--window-size=%d,1000" % max(width + 40, 800))
+    size = re.fullmatch(r"(\d+)x(\d+)x(\d+)x(\d+)", text_of(tree.find(".//title")))
+    check(size is not None, "the page could not be measured at %d pixels: %r" % (width, text_of(tree.find(".//title"))))
+    check(int(size.group(4)) == width, "a viewport of %s pixels, not %d" % (size.group(4), width))
+    return [int(size.group(n)) for n in (1, 2, 3)]
+
+
+def mends_check(command, folder):
+    """The page at 360, 768 and 1280 pixels: nothing beyond the window, every
+    bar drawn; higher and lower is better said, relative performance and Total
+    explained, digits grouped, a UTF-8 description as its characters, a page
+    of this computer alone titled with it alone."""
+    utf8 = "Caf\u00e9 \u00ae"
+    pages = [("pair", PAIR + ["--describe", "brand=" + utf8], "27,150,300"),
+             ("alone", ["--load", os.path.join(DATA, "html-this.kvr")], "27,150,300"),
+             ("copies", PAIR + ["--dhrystone", "--memory", "--copies", "2", "--run"], "16,400,200")]
+    for name, args, number in pages:
+        path, page, _ = write_page(command, folder, name, *args)
+        strict_parse(page, name)
+        tree = dom(folder, path)
+        text = text_of(tree.find(".//body"))
+        title = text_of(tree.find(".//h1"))
+        if name == "pair":
+            check(title == utf8 + " Workstation W7 compared with Halden Office 310", "pair: title %r" % title)
+        if name == "alone":
+            check(title == "Aster Workstation W7" and text_of(tree.find(".//title")) == title,
+                  "alone: title %r" % title)
+            check("Other computer:" not in text, "alone: a legend for the other computer")
+        for words in ("higher is better", "Relative performance is", "Total is", "lower is better"):
+            check(words in text, "%s: no %r" % (name, words))
+        check(number in text, name + ": digits not grouped")
+        lower = [body for body in tree.iter("tbody") if "lower" in classes(body)]
+        check(len(lower) == 2 and all(text_of(body.find("tr/th")) == "CPU usage" for body in lower),
+              "%s: CPU usage not drawn as lower-is-better" % name)
+        for width in (360, 768, 1280):
+            scroll, narrowest, right = layout(folder, path, width)
+            check(scroll <= width and right <= width,
+                  "%s at %d pixels: %d wide, a cell ends at %d" % (name, width, scroll, right))
+            check(narrowest >= 20, "%s at %d pixels: a bar %d pixels wide" % (name, width, narrowest))
 
 
 def without_date(page):
@@ -356,6 +425,8 @@ def main():
             report_check(command, folder)
         elif what == ["edges"]:
             edges_check(command, folder)
+        elif what == ["mends"]:
+            mends_check(command, folder)
         elif len(what) == 2 and what[0] == "picture":
             picture(command, folder, what[1])
         elif len(what) == 2 and what[0] == "same":

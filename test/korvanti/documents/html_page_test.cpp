@@ -1,4 +1,5 @@
 #include "html_page.h"
+#include "page_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,13 @@ TEST(HtmlText, EscapesMarkupAndShowsEveryByteAsACharacter) {
         {"\x81", "&#xFFFD;"},                         // a byte it leaves unassigned
         {std::string("a\x01\x1F\x7F", 4), "a&#x2401;&#x241F;&#x2421;"},  // controls as pictures
         {std::string("\0", 1), "&#x2400;"},
+        // Typed in a UTF-8 terminal: valid UTF-8 is shown as its characters.
+        {"Caf\xC3\xA9 \xC2\xAE Core\xE2\x84\xA2 <b>", "Caf&#xE9; &#xAE; Core&#x2122; &lt;b&gt;"},
+        {"\xF0\x9F\x98\x80\t", "&#x1F600;&#x2409;"},
+        {"\xC2\x85", "&#xFFFD;"},                      // a C1 control
+        {"\xC0\xAF", "&#xC0;&#xAF;"},                  // an overlong form is not UTF-8
+        {"\xED\xA0\x80", "&#xED;&#xA0;&#x20AC;"},     // nor is a surrogate
+        {"cut \xE2\x84", "cut &#xE2;&#x201E;"},        // nor a sequence cut short
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HtmlText(c.bytes), c.text) << c.bytes;
@@ -84,12 +92,24 @@ TEST(HtmlPage, BarsShareTheRowsScaleAndNamesFallBackWhereTheDescriptionIsEmpty) 
     }
 }
 
+TEST(GroupedDigits, WholeNumbersInGroupsOfThreeOtherTextAsItIs) {
+    const struct {
+        const char* text;
+        const char* grouped;
+    } cases[] = {{"         0", "0"}, {"       999", "999"}, {"      1000", "1,000"}, {"  27150300", "27,150,300"},
+                 {"4294967295", "4,294,967,295"}, {"        -5", "-5"}, {"     -1234", "-1,234"},
+                 {"-", "-"}, {"  12ab", "12ab"}, {"   ", ""}, {"1 2", "1 2"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GroupedDigits(c.text), c.grouped) << c.text;
+    }
+}
+
 TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnce) {
     const Pair pair;
     const std::vector<CopiesLine> scores = {{'d', 1234, 2390, "1.94"}, {'m', 600, 640, "1.07"}};
     const std::string page = pair.Page(0, 2, scores);
     EXPECT_NE(page.find("<h2>2 copies at once</h2>"), std::string::npos);
-    EXPECT_NE(page.find("<tr><th>Dhrystone 2.1 Performance</th><td class=\"num\">1234</td><td class=\"num\">2390</td>"
+    EXPECT_NE(page.find("<tr><th>Dhrystone 2.1 Performance</th><td class=\"num\">1,234</td><td class=\"num\">2,390</td>"
                         "<td class=\"unit\">MIPS</td><td class=\"rel\">1.94</td></tr>"),
               std::string::npos)
         << page;

@@ -8,6 +8,13 @@
                                            module and the JSON with its json
                                            module
 
+    check_fleet.py page -- COMMAND...      pages of 3 and of 50 machines in
+                                           headless chromium (Debian's) and a
+                                           strict HTML5 parse: every label and
+                                           value rendered, no script, no
+                                           horizontal scrolling at 1280 and
+                                           at 360 pixels
+
 COMMAND is korvanti-cli with whatever runs it.
 """
 import csv
@@ -19,6 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "documents"))
+from xml.etree import ElementTree  # noqa: E402,F401
 from check_json import check, fail, parse, result_file  # noqa: E402
 
 TESTS = ["Dhrystone 2.1 Performance", "Whetstone Performance", "Eight queens problem", "Matrix operations",
@@ -134,6 +142,99 @@ def outputs_check(command, folder):
     check(result.returncode == 1 and result.stderr.strip() == b"Couldn't open file!", "--load %r" % result.stderr)
 
 
+def machine_json(label_model, scores, run_time=None, runs=()):
+    """A schema-1 document of one machine: SCORES [(code, n)], RUNS
+    [(code, [measurements], copies, copies score)]."""
+    tests = [{"code": code, "name": code, "loops": 1, "factor": 1, "median": sorted(ms)[len(ms) // 2],
+              "min": min(ms), "max": max(ms), "spreadPercent": 0, "scores": ms, "copies": copies,
+              "copiesMedian": together, "scaling": 1.0} for code, ms, copies, together in runs]
+    return json.dumps({
+        "schema": 1,
+        "thisComputer": {"cells": [{"code": c, "value": "%10d" % n, "score": n} for c, n in scores],
+                         "description": {"brand": "", "model": label_model, "drives": []}},
+        "otherComputer": {"cells": [], "description": {"drives": []}},
+        "run": {"minTime": 1, "repeat": 3, "tests": tests} if tests else None,
+        "runTime": run_time, "processors": 4,
+        "build": {"program": "korvanti-cli", "version": "9.9", "target": "x", "mathLibrary": "y"},
+    }).encode("ascii")
+
+
+def grouped(number):
+    return "{:,}".format(number)
+
+
+def page_check(command, folder, count):
+    from check_html import WIDTH, dom, layout, measured, self_contained, strict_parse, text_of
+    sub = os.path.join(folder, "set-%d" % count)
+    os.mkdir(sub)
+    codes = "dwqcnfm"
+    expected_labels = []
+    values = []
+    for i in range(count):
+        scores = [(code, 1000 + 37 * i + 1009 * k) for k, code in enumerate(codes) if (i + k) % 5 != 4]
+        values += [grouped(n) for _, n in scores]
+        name = os.path.join(sub, "m%03d" % i)
+        if i == 0:
+            # Typed in a UTF-8 terminal: shown as such.
+            write(name + ".kvr", kvr(scores, "Café ®".encode("utf-8"), "Core™".encode("utf-8"),
+                                     drive=("C", [512000, 400000, 300000, 360000, 290000, 170000, 6])))
+            expected_labels.append("Café ® Core™")
+            values += [grouped(n) for n in (512000, 400000, 300000, 360000, 290000, 170000)]
+        elif i == 1:
+            # Code page 1252 bytes: shown as those characters.
+            write(name + ".kvr", kvr(scores, b"Caf\xe9", b"\x99"))
+            expected_labels.append("Café ™")
+        elif i in (2, 3) or (count > 3 and i == count - 1):
+            # One machine run three times: a series, with whiskers and copies.
+            runs = [(scores[0][0], [scores[0][1] - 5, scores[0][1], scores[0][1] + 9], 2, 2 * scores[0][1] - 100)]
+            write(name + ".json", machine_json("Series box", scores, "2026-0%d-01T10:00:00Z" % (9 - i % 7), runs))
+            values.append(grouped(2 * scores[0][1] - 100))
+        else:
+            write(name + ".kvr", kvr(scores, b"Host", b"<&\"%03d'>" % i))
+            expected_labels.append("Host <&\"%03d'>" % i)
+    series = [i for i in range(count) if i in (2, 3) or (count > 3 and i == count - 1)]
+    expected_labels += ["Series box"] + ["Series box (%d)" % (n + 2) for n in range(len(series) - 1)]
+
+    path = os.path.join(folder, "page-%d.html" % count)
+    result = run(command, "--add", sub, "--html", path)
+    check(result.returncode == 0, "--html of %d machines: %r" % (count, result.stderr))
+    with open(path, "rb") as data:
+        page = data.read()
+    name = "%d machines" % count
+    tree = strict_parse(page, name)
+    self_contained(tree, page, name)
+    rendered = dom(folder, path, "--window-size=%d,900" % WIDTH)
+    text = text_of(rendered.find(".//body"))
+    check(rendered.find(".//script") is None, name + ": a script element")
+    for label in expected_labels:
+        check(label in text, "%s: the label %r is not on the page" % (name, label))
+    for value in values:
+        check(value in text, "%s: the value %s is not on the page" % (name, value))
+    charts = rendered.findall(".//table[@class='chart']")
+    check(len(charts) == 8, "%s: %d charts, not the index and seven tests" % (name, len(charts)))
+    for chart in charts:
+        rows = chart.findall(".//tr")
+        check(len(rows) == count, "%s: a chart of %d rows" % (name, len(rows)))
+        marked = [row for row in rows if row.get("class") == "base"]
+        check(len(marked) == 1 and "baseline" in text_of(marked[0]), name + ": the baseline is not marked once")
+    # The baseline, the first machine, has six tests: 100.0 on all six.
+    base_row = [row for row in charts[0].findall(".//tr") if row.get("class") == "base"][0]
+    check(text_of(base_row).startswith("Café ® Core™") and text_of(base_row).endswith("100.0 (6)"),
+          "%s: the baseline's index row %r" % (name, text_of(base_row)))
+    series_rows = rendered.findall(".//table[@class='grid series']/tbody/tr")
+    times = [text_of(row.find("td")) for row in series_rows]
+    expected_series = len(series) if len(series) > 1 else 0
+    check(len(times) == expected_series and times == sorted(times), "%s: the series %r" % (name, times))
+    headers = rendered.findall(".//table[@class='grid descriptions']/thead/tr/th")
+    check(len(headers) == count + 1, "%s: a descriptions table of %d columns" % (name, len(headers) - 1))
+    width, _ = measured(folder, path)
+    check(width <= WIDTH, "%s: %d pixels wide in a %d-pixel window" % (name, width, WIDTH))
+    # A phone's width: the wide tables scroll inside their own box, the page not.
+    scroll, narrowest, _ = layout(folder, path, 360)
+    check(scroll <= 360, "%s: %d pixels wide in a 360-pixel window" % (name, scroll))
+    check(narrowest >= 20, "%s: a chart %d pixels wide at 360 pixels" % (name, narrowest))
+
+
 def main():
     if len(sys.argv) < 4 or sys.argv[2] != "--":
         fail(__doc__)
@@ -141,6 +242,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="korvanti-fleet-") as folder:
         if sys.argv[1] == "outputs":
             outputs_check(command, folder)
+        elif sys.argv[1] == "page":
+            for count in (3, 50):
+                page_check(command, folder, count)
         else:
             fail("unknown check " + sys.argv[1])
     print("ok")

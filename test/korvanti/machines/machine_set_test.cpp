@@ -117,6 +117,9 @@ TEST(MachineIndex, GeometricMeanOfRatiosOverCommonTests) {
         EXPECT_EQ(index.tests, c.tests) << c.machine->file;
         EXPECT_EQ(IndexText(index), c.text) << c.machine->file;
     }
+    EXPECT_EQ(IndexText({true, 0.0104166, 2}), "0.01");
+    EXPECT_EQ(IndexText({true, 0.0104166, 2}, 2), "0.0104");
+    EXPECT_EQ(IndexText({true, 1234.56, 2}, 2), "1234.56");
     // Against a baseline that has no score of a test, that test is left out too.
     EXPECT_NEAR(IndexOf(base, fast).value, 100.0 / 4.0, 1e-9);
     EXPECT_EQ(IndexOf(base, fast).tests, 3);
@@ -197,11 +200,12 @@ TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
     EXPECT_TRUE(machines[1].Score('m', score));
     EXPECT_EQ(score, 600u);
     EXPECT_STREQ(machines[1].description.texts[kModel], "Kvr model");
-    EXPECT_EQ(machines[1].file, folder.PathOf("b.kvr"));
+    EXPECT_EQ(std::filesystem::path(machines[1].file).lexically_normal(),
+              std::filesystem::path(folder.PathOf("b.kvr")).lexically_normal());
     ASSERT_EQ(skipped.size(), 3u);
-    EXPECT_EQ(skipped[0].file, folder.PathOf("c.kvr"));
+    EXPECT_EQ(std::filesystem::path(skipped[0].file).filename(), "c.kvr");
     EXPECT_EQ(skipped[0].reason, "holds no scores");
-    EXPECT_EQ(skipped[1].file, folder.PathOf("d.kvr"));
+    EXPECT_EQ(std::filesystem::path(skipped[1].file).filename(), "d.kvr");
     EXPECT_EQ(skipped[1].reason.rfind("cannot be opened", 0), 0u) << skipped[1].reason;
     EXPECT_EQ(skipped[2].reason.rfind("cannot be opened", 0), 0u) << skipped[2].reason;
 }

@@ -1,0 +1,356 @@
+#include "fleet_page.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+
+#include "fixed_text.h"
+#include "html_page.h"
+#include "page_text.h"
+#include "performance_report.h"
+#include "test_catalogue.h"
+
+namespace korvanti {
+
+namespace {
+
+// A bar of a chart's largest value is this many units of its picture wide.
+constexpr int64_t kScale = 1000;
+
+const char kStyle[] =
+    ":root{--bar:#2b6cb8;--base:#e38a2e;--copies:#8fb4e3;--rule:#dcdfe4}\n"
+    "*{box-sizing:border-box}\n"
+    "html{-webkit-print-color-adjust:exact;print-color-adjust:exact}\n"
+    "body{margin:0 auto;max-width:1200px;padding:16px;font:14px/1.35 \"Segoe UI\",\"DejaVu Sans\",Arial,"
+    "sans-serif;color:#1f2328;background:#fff}\n"
+    "h1{font-size:22px;margin:0 0 6px;font-weight:600}\n"
+    "h2{font-size:16px;margin:18px 0 4px;padding-bottom:3px;border-bottom:2px solid var(--rule)}\n"
+    "h3{font-size:14px;margin:10px 0 2px}\n"
+    ".note{margin:2px 0;color:#57606a;font-size:12px}\n"
+    "table{border-collapse:collapse}\n"
+    ".chart{width:100%;table-layout:fixed}\n"
+    ".chart th,.chart td{padding:1px 6px;vertical-align:middle}\n"
+    ".chart th{text-align:left;font-weight:400;overflow-wrap:anywhere}\n"
+    ".chart td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
+    ".chart tr.base th{font-weight:700}\n"
+    "col.label{width:32%}col.num{width:26%}\n"
+    "svg.bar{display:block;width:100%;height:12px}\n"
+    "rect.bar{fill:var(--bar)}tr.base rect.bar{fill:var(--base)}rect.copies{fill:var(--copies)}\n"
+    "line.whisker{stroke:#1f2328;stroke-width:1.5px}\n"
+    ".mark{font-size:11px;color:#9a5412;font-weight:700}\n"
+    ".na{color:#8c959f}\n"
+    ".wide{overflow-x:auto;max-width:100%}\n"
+    ".grid th,.grid td{padding:2px 8px;border-bottom:1px solid var(--rule);text-align:left;vertical-align:top;"
+    "overflow-wrap:anywhere}\n"
+    ".grid td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
+    ".grid thead th{font-weight:600}\n"
+    ".descriptions tbody th{white-space:nowrap;font-weight:400;color:#57606a}\n"
+    "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
+    "@media print{body{max-width:none;padding:0;font-size:10px}h2{break-after:avoid}"
+    ".chart tr,.grid tr{break-inside:avoid}.wide{overflow:visible}}\n";
+
+std::string Bar(int64_t value, int64_t largest, const char* kind) {
+    const int64_t width = largest > 0 && value > 0 ? std::max<int64_t>(1, value * kScale / largest) : 0;
+    return "<rect class=\"" + std::string(kind) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+           (std::string(kind) == "copies" ? "4\" y=\"8" : "10") + "\"/>";
+}
+
+class Page {
+public:
+    explicit Page(const FleetPageInput& input) : input_(input), fleet_(input.fleet), machines_(*fleet_.machines) {
+        charted_ = fleet_.order;
+        if (charted_.size() > kFleetChartMachines) {
+            charted_.resize(kFleetChartMachines);
+        }
+    }
+
+    std::string Write() {
+        out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>" +
+                std::to_string(machines_.size()) + " machines compared</title>\n<style>\n" + kStyle +
+                "</style>\n</head>\n<body>\n<h1>" + std::to_string(machines_.size()) + " machines compared</h1>\n";
+        if (!machines_.empty()) {
+            out_ += "<p class=\"note\">Baseline: " + Label(fleet_.baseline) +
+                    ". For every test a longer bar is better (more work per second).</p>\n";
+        }
+        if (charted_.size() < machines_.size()) {
+            out_ += "<p class=\"note\">The charts show the " + std::to_string(charted_.size()) +
+                    " machines of highest index of " + std::to_string(machines_.size()) +
+                    "; the tables below hold every machine.</p>\n";
+        }
+        Skipped();
+        IndexChart();
+        for (size_t i = 0; i < kTestCount; ++i) {
+            TestChart(kTestCatalogue[i]);
+        }
+        Series();
+        Drives();
+        Descriptions();
+        Foot();
+        out_ += "</body>\n</html>\n";
+        return out_;
+    }
+
+private:
+    std::string Label(size_t position) const { return FleetText(machines_[position].label); }
+
+    void Skipped() {
+        if (fleet_.skipped->empty()) {
+            return;
+        }
+        out_ += "<h2>Files not read</h2>\n<ul class=\"skipped\">\n";
+        for (const SkippedFile& file : *fleet_.skipped) {
+            out_ += "<li>" + FleetText(file.file) + ": " + FleetText(file.reason) + "</li>\n";
+        }
+        out_ += "</ul>\n";
+    }
+
+    void ChartHead(const std::string& title, const std::string& note) {
+        out_ += "<h2>" + title + "</h2>\n<p class=\"note\">" + note +
+                "</p>\n<table class=\"chart\"><colgroup><col class=\"label\"><col><col class=\"num\">"
+                "</colgroup>\n<tbody>\n";
+    }
+
+    void RowStart(size_t position) {
+        const bool base = static_cast<int>(position) == fleet_.baseline;
+        out_ += std::string("<tr") + (base ? " class=\"base\"" : "") + "><th>" + Label(position) +
+                (base ? " <span class=\"mark\">baseline</span>" : "") + "</th><td>";
+    }
+
+    void IndexChart() {
+        ChartHead("Index",
+                  "The geometric mean of each machine&#x2019;s ratios to the baseline&#x2019;s scores over the "
+                  "processor and memory tests both have, times 100 (the baseline is 100); the tests it rests on "
+                  "in brackets. Higher is better.");
+        double largest = 0.0;
+        for (size_t position : charted_) {
+            largest = std::max(largest, fleet_.indexes[position].value);
+        }
+        for (size_t position : charted_) {
+            const MachineIndex& index = fleet_.indexes[position];
+            RowStart(position);
+            const int64_t width =
+                index.known && largest > 0 ? std::max<int64_t>(1, static_cast<int64_t>(index.value / largest * kScale))
+                                           : 0;
+            out_ += "<svg class=\"bar\" viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\"><rect class=\"bar\" "
+                    "width=\"" + std::to_string(width) + "\" height=\"10\"/></svg></td><td class=\"num\">";
+            out_ += index.known ? IndexText(index) + " (" + std::to_string(index.tests) + ")"
+                                : "<span class=\"na\">n/a</span>";
+            out_ += "</td></tr>\n";
+        }
+        out_ += "</tbody></table>\n";
+    }
+
+    void TestChart(const TestRow& test) {
+        int64_t largest = 0;
+        bool any = false;
+        for (size_t position : charted_) {
+            uint32_t score = 0;
+            if (machines_[position].Score(test.code, score)) {
+                any = true;
+                largest = std::max<int64_t>(largest, score);
+                if (const MachineTestRun* run = machines_[position].RunOf(test.code)) {
+                    largest = std::max<int64_t>(largest, run->count > 1 ? run->max : 0);
+                    largest = std::max<int64_t>(largest, run->copies > 1 ? static_cast<int64_t>(std::min<uint64_t>(
+                                                                               run->copiesScore, INT64_MAX / kScale))
+                                                                         : 0);
+                }
+            }
+        }
+        if (!any) {
+            return;
+        }
+        std::string unit = test.unit;
+        unit.erase(unit.find_last_not_of(' ') + 1);
+        ChartHead(FleetText(TestName(test.code)) + " <span class=\"note\">(" + FleetText(unit) + ")</span>",
+                  "Higher is better. A whisker spans the lowest to the highest of a machine&#x2019;s "
+                  "measurements; a thin light bar is its score with N copies at once.");
+        for (size_t position : charted_) {
+            const Machine& machine = machines_[position];
+            uint32_t score = 0;
+            RowStart(position);
+            if (!machine.Score(test.code, score)) {
+                out_ += "</td><td class=\"num\"><span class=\"na\">n/a</span></td></tr>\n";
+                continue;
+            }
+            const MachineTestRun* run = machine.RunOf(test.code);
+            out_ += "<svg class=\"bar\" viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\">" +
+                    Bar(score, largest, "bar");
+            std::string text = GroupedNumber(score);
+            if (run != nullptr && run->count > 1 && largest > 0) {
+                out_ += "<line class=\"whisker\" x1=\"" + std::to_string(run->min * kScale / largest) +
+                        "\" x2=\"" + std::to_string(run->max * kScale / largest) + "\" y1=\"5\" y2=\"5\"/>";
+            }
+            if (run != nullptr && run->copies > 1) {
+                const int64_t together = static_cast<int64_t>(std::min<uint64_t>(run->copiesScore, INT64_MAX / kScale));
+                out_ += Bar(together, largest, "copies");
+                text += "<br><span class=\"note\">" + std::to_string(run->copies) + " copies: " +
+                        GroupedNumber(together) + "</span>";
+            }
+            out_ += "</svg></td><td class=\"num\">" + text + "</td></tr>\n";
+        }
+        out_ += "</tbody></table>\n";
+    }
+
+    // Machines of one label with times: that machine over time.
+    void Series() {
+        std::map<std::string, std::vector<size_t>> groups;
+        for (size_t position = 0; position < machines_.size(); ++position) {
+            if (!machines_[position].runTime.empty()) {
+                groups[machines_[position].baseLabel].push_back(position);
+            }
+        }
+        bool headed = false;
+        for (auto& group : groups) {
+            std::vector<size_t>& members = group.second;
+            if (members.size() < 2) {
+                continue;
+            }
+            std::stable_sort(members.begin(), members.end(),
+                             [&](size_t a, size_t b) { return machines_[a].runTime < machines_[b].runTime; });
+            if (!headed) {
+                out_ += "<h2>Over time</h2>\n<p class=\"note\">Machines of one label run at several times, "
+                        "oldest first.</p>\n";
+                headed = true;
+            }
+            out_ += "<h3>" + FleetText(group.first) + "</h3>\n<div class=\"wide\"><table class=\"grid series\">"
+                    "<thead><tr><th>Run (UTC)</th><th>Machine</th><th>Index</th>";
+            for (size_t i = 0; i < kTestCount; ++i) {
+                out_ += std::string("<th>") + ShortTestName(kTestCatalogue[i].code) + "</th>";
+            }
+            out_ += "</tr></thead>\n<tbody>\n";
+            for (size_t position : members) {
+                out_ += "<tr><td>" + FleetText(machines_[position].runTime) + "</td><td>" + Label(position) +
+                        "</td><td class=\"num\">" + IndexText(fleet_.indexes[position]) + "</td>";
+                for (size_t i = 0; i < kTestCount; ++i) {
+                    uint32_t score = 0;
+                    out_ += "<td class=\"num\">" +
+                            (machines_[position].Score(kTestCatalogue[i].code, score) ? GroupedNumber(score)
+                                                                                       : std::string("n/a")) +
+                            "</td>";
+                }
+                out_ += "</tr>\n";
+            }
+            out_ += "</tbody></table></div>\n";
+        }
+    }
+
+    void Drives() {
+        bool headed = false;
+        for (size_t position : fleet_.order) {
+            for (const MachineDrive& drive : DrivesOf(machines_[position])) {
+                if (!headed) {
+                    out_ += "<h2>Drives</h2>\n<p class=\"note\">Rates in kB/sec, higher is better; CPU usage in "
+                            "percent, lower is better.</p>\n<div class=\"wide\"><table class=\"grid drives\">"
+                            "<thead><tr><th>Machine</th><th>Drive</th>";
+                    for (int row = 0; row < kDriveGroupCells; ++row) {
+                        std::string label = DriveLineLabel(row);
+                        label.erase(label.find_last_not_of(' ') + 1);
+                        out_ += "<th>" + FleetText(label) + "</th>";
+                    }
+                    out_ += "</tr></thead>\n<tbody>\n";
+                    headed = true;
+                }
+                out_ += "<tr><td>" + Label(position) + "</td><td>" + std::string(1, drive.letter) + "</td>";
+                for (int64_t value : drive.values) {
+                    out_ += "<td class=\"num\">" + GroupedNumber(value) + "</td>";
+                }
+                out_ += "</tr>\n";
+            }
+        }
+        if (headed) {
+            out_ += "</tbody></table></div>\n";
+        }
+    }
+
+    void DescriptionRow(const std::string& name, const std::vector<std::string>& texts) {
+        if (std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); })) {
+            return;
+        }
+        out_ += "<tr><th>" + name + "</th>";
+        for (const std::string& text : texts) {
+            out_ += "<td>" + FleetText(text) + "</td>";
+        }
+        out_ += "</tr>\n";
+    }
+
+    void Descriptions() {
+        if (machines_.empty()) {
+            return;
+        }
+        out_ += "<h2>Descriptions</h2>\n<div class=\"wide\"><table class=\"grid descriptions\"><thead><tr><th></th>";
+        for (size_t position : fleet_.order) {
+            out_ += "<th>" + Label(position) + "</th>";
+        }
+        out_ += "</tr></thead>\n<tbody>\n";
+        auto column = [&](auto text) {
+            std::vector<std::string> texts;
+            for (size_t position : fleet_.order) {
+                texts.push_back(text(machines_[position]));
+            }
+            return texts;
+        };
+        DescriptionRow("File", column([](const Machine& m) { return m.file; }));
+        for (int i = 0; i < kGeneralTextCount; ++i) {
+            const char* name = kGeneralTexts[i].reportLabel != nullptr ? kGeneralTexts[i].reportLabel : "OS";
+            DescriptionRow(name, column([i](const Machine& m) { return FieldText(m.description.texts[i]); }));
+        }
+        for (int drive = 0; drive < kDescribedDriveCount; ++drive) {
+            for (const DriveTextInfo& text : kDriveTexts) {
+                DescriptionRow(std::string(1, DriveLetter(drive)) + ": " + text.name,
+                               column([&](const Machine& m) {
+                                   return DriveInUse(m.description, drive) ? FieldText(m.description.drives[drive].*
+                                                                                       (text.field))
+                                                                           : std::string();
+                               }));
+            }
+        }
+        DescriptionRow("Run (UTC)", column([](const Machine& m) { return m.runTime; }));
+        DescriptionRow("Processors", column([](const Machine& m) {
+                           return m.processors > 0 ? std::to_string(m.processors) : std::string();
+                       }));
+        DescriptionRow("Written by", column([](const Machine& m) {
+                           return m.program.empty() ? m.program : m.program + " " + m.version;
+                       }));
+        out_ += "</tbody></table></div>\n";
+    }
+
+    void Foot() {
+        std::tm parts{};
+        const std::time_t at = input_.writtenAt;
+#ifdef _WIN32
+        gmtime_s(&parts, &at);
+#else
+        gmtime_r(&at, &parts);
+#endif
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &parts);
+        out_ += "<footer>" + FleetText(input_.program) + " " + FleetText(input_.version) + ", written " + when +
+                "</footer>\n";
+    }
+
+    const FleetPageInput& input_;
+    const Fleet& fleet_;
+    const std::vector<Machine>& machines_;
+    std::vector<size_t> charted_;
+    std::string out_;
+};
+
+}  // namespace
+
+std::string FleetText(const std::string& bytes) { return HtmlText(bytes); }
+
+std::string GroupedNumber(int64_t value) {
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<size_t>(at), ",");
+    }
+    return negative ? "-" + digits : digits;
+}
+
+std::string FleetPage(const FleetPageInput& input) { return Page(input).Write(); }
+
+}  // namespace korvanti

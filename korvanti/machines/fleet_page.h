@@ -1,0 +1,34 @@
+// The machine set as one self-contained HTML page: the index chart, a chart
+// per test with a bar per machine (whiskers and N-copy scores where a
+// machine's JSON has them), series of one machine over time, each machine's
+// drives and the descriptions side by side. No script, nothing outside it.
+#pragma once
+#include <ctime>
+#include <string>
+
+#include "fleet_outputs.h"
+
+namespace korvanti {
+
+// The charts show at most this many machines, those of highest index; the
+// tables below them hold every machine, and the page says so.
+constexpr size_t kFleetChartMachines = 100;
+
+struct FleetPageInput {
+    Fleet fleet;
+    const char* program = "";
+    const char* version = "";
+    std::time_t writtenAt = 0;  // shown in UTC, at the foot
+};
+
+std::string FleetPage(const FleetPageInput& input);
+
+// `bytes` as HTML text: valid UTF-8 as the characters it encodes, anything
+// else byte by byte as code page 1252; the markup characters as references,
+// control characters as their pictures (U+2400...). Pure ASCII.
+std::string FleetText(const std::string& bytes);
+
+// A whole number with its digits in groups of three ("27,150,300").
+std::string GroupedNumber(int64_t value);
+
+}  // namespace korvanti

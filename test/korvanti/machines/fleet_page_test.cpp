@@ -1,0 +1,78 @@
+#include "fleet_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "description_store.h"
+
+namespace korvanti {
+namespace {
+
+TEST(FleetText, ValidUtf8AsItsCharactersOtherBytesAsCodePage1252) {
+    const struct {
+        const char* bytes;
+        const char* html;
+    } cases[] = {
+        {"plain <a & \"b\">", "plain &lt;a &amp; &quot;b&quot;&gt;"},
+        {"Caf\xc3\xa9 \xc2\xae Core\xe2\x84\xa2", "Caf&#xE9; &#xAE; Core&#x2122;"},
+        {"Caf\xe9 \xae Core\x99", "Caf&#xE9; &#xAE; Core&#x2122;"},
+        {"\xf0\x9f\x98\x80", "&#x1F600;"},
+        {"\xc0\xaf", "&#xC0;&#xAF;"},              // an overlong form is not UTF-8
+        {"\xed\xa0\x80", "&#xED;&#xA0;&#x20AC;"},  // nor is a surrogate
+        {"cut \xe2\x84", "cut &#xE2;&#x201E;"},      // nor a sequence cut short
+        {"tab\t", "tab&#x2409;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FleetText(c.bytes), c.html) << c.bytes;
+    }
+}
+
+TEST(GroupedNumber, GroupsOfThree) {
+    const struct {
+        int64_t value;
+        const char* text;
+    } cases[] = {{0, "0"},         {999, "999"},           {1000, "1,000"},
+                 {27150300, "27,150,300"}, {-1234, "-1,234"}, {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GroupedNumber(c.value), c.text);
+    }
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Beyond 100 machines the charts hold the 100 of highest index and say so;
+// the descriptions table holds every machine.
+TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
+    std::vector<Machine> machines(101);
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
+                      static_cast<unsigned>(1000 + i));
+        machines[i].cells[0].code[0] = 'd';
+        machines[i].file = "m" + std::to_string(i) + ".kvr";
+    }
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, skipped, 0);
+    const std::string page = FleetPage(input);
+    EXPECT_NE(page.find("The charts show the 100 machines of highest index of 101"), std::string::npos);
+    // Two charts (the index and Dhrystone) of 100 rows each; m0, the
+    // baseline and lowest, is left out of them but not of the table.
+    EXPECT_EQ(Count(page, "</th><td><svg class=\"bar\""), 200u);
+    EXPECT_EQ(Count(page, "<tr class=\"base\">"), 0u);
+    EXPECT_EQ(Count(page, "<th>m0</th>"), 1u);
+    EXPECT_EQ(Count(page, "<th>m100</th>"), 3u);  // both charts and the table
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvanti

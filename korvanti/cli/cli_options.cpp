@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <sstream>
+#include <string>
 
 #include "copies.h"
 #include "description_store.h"
@@ -46,6 +48,33 @@ void TickAllTests() {
     }
 }
 
+// The drive of a drive letter C to Z in either case (DriveIndex: 0 for C),
+// or -1.
+int DriveOfLetter(char letter) {
+    return DriveIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+}
+
+// A drive on the command line, and for "X=DIR" the folder that stands for it.
+struct DriveArgument {
+    int drive = -1;                // -1: not a drive argument
+    const char* folder = nullptr;  // DIR of "X=DIR", else nullptr
+};
+
+// "X", or "X=DIR" where `withFolder`: a drive letter C to Z and a folder
+// that is not empty. Anything else gives drive -1.
+DriveArgument ReadDriveArgument(const char* value, bool withFolder) {
+    DriveArgument argument;
+    const bool folder = withFolder && value[0] != '\0' && value[1] == '=' && value[2] != '\0';
+    if (value[0] == '\0' || (value[1] != '\0' && !folder)) {
+        return argument;
+    }
+    argument.drive = DriveOfLetter(value[0]);
+    if (argument.drive >= 0 && folder) {
+        argument.folder = value + 2;
+    }
+    return argument;
+}
+
 // A description text named on the command line: one of the general texts,
 // or "X:harddisk", "X:controller", "X:driver" of drive X ('C'..'Z').
 struct DescriptionField {
@@ -64,7 +93,7 @@ bool FindDescriptionField(const std::string& name, DescriptionField& field) {
     if (name.size() < 3 || name[1] != ':') {
         return false;
     }
-    const int drive = DriveIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+    const int drive = DriveOfLetter(name[0]);
     for (const DriveTextInfo& text : kDriveTexts) {
         if (drive >= 0 && name.compare(2, std::string::npos, text.name) == 0) {
             field.drive = drive;
@@ -91,15 +120,47 @@ const char* CheckDescription(const char* value) {
     return nullptr;
 }
 
-// "X" or "X=DIR": a drive letter C..Z (either case), and the folder that
-// stands for it.
 const char* CheckDrive(const char* value) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-    if (letter < 'C' || letter > 'Z' || (value[1] != '\0' && value[1] != '=') ||
-        (value[1] == '=' && value[2] == '\0')) {
-        return "needs a drive letter C to Z, or X=DIR";
+    return ReadDriveArgument(value, true).drive < 0 ? "needs a drive letter C to Z, or X=DIR" : nullptr;
+}
+
+// "a, b, c or d": the names of a table's rows, each after `prefix`.
+template <typename Row, size_t N>
+std::string NameList(const Row (&rows)[N], const char* prefix) {
+    std::string list;
+    for (size_t i = 0; i < N; ++i) {
+        list += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + prefix + rows[i].name;
     }
-    return nullptr;
+    return list;
+}
+
+// The width of the help's second column that a help text made here is
+// broken to.
+constexpr size_t kHelpTextWidth = 64;
+
+// `text` broken at its blanks into lines of at most kHelpTextWidth
+// characters.
+std::string Wrapped(const std::string& text) {
+    std::string lines;
+    std::string line;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > kHelpTextWidth) {
+            lines += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return lines + line;
+}
+
+// --describe's help, its fields from the description's tables.
+std::string DescribeHelp() {
+    return "set a text of this computer's description (at most " + std::to_string(kTextLength) +
+           " characters);\n" +
+           Wrapped("FIELD is " + NameList(kGeneralTexts, "") + ", or " + NameList(kDriveTexts, "X:") +
+                   " of drive X (C to Z), which also makes drive X described");
 }
 
 void Describe(const char* value) {
@@ -114,22 +175,17 @@ void Describe(const char* value) {
     }
 }
 
-int DriveOfArgument(const char* value) {
-    return value[0] != '\0' && value[1] == '\0'
-               ? DriveIndex(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))))
-               : -1;
-}
-
 const char* CheckDriveLetter(const char* value) {
-    return DriveOfArgument(value) < 0 ? "needs a drive letter C to Z" : nullptr;
+    return ReadDriveArgument(value, false).drive < 0 ? "needs a drive letter C to Z" : nullptr;
 }
 
 // Ticks drive X; X=DIR also makes DIR its folder, X alone the drive's own
 // (the current folder on Linux).
 void TickDrive(const char* value) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    const DriveArgument argument = ReadDriveArgument(value, true);
+    const char letter = DriveLetter(argument.drive);
     testSelection.testDrives[letter - 'A'] = true;
-    SetDriveFolder(letter, value[1] == '=' ? value + 2 : nullptr);
+    SetDriveFolder(letter, argument.folder);
 }
 
 // Runs the ticked tests: korvanti-cli measures them as the settings so far
@@ -284,7 +340,7 @@ const CliOption kCommands[] = {
      "without DIR in the current folder (Windows: drive X's current folder)",
      "X[=DIR]", CheckDrive},
     {"--long", false,
-     [](CliContext&, const char*) { testSelection.longTestsFactor = testSelection.longTestsFactor == 1 ? 2 : 1; },
+     [](CliContext&, const char*) { ToggleLongTests(testSelection); },
      "toggle Long tests (every loop count doubled)"},
     {"--min-time", true,
      [](CliContext& context, const char* value) { context.settings.minSeconds = std::strtod(value, nullptr); },
@@ -359,12 +415,7 @@ const CliOption kCommands[] = {
      [](CliContext& context, const char*) { ShowDescriptionCommand(TheProgramData(), context.view); },
      "Show Description/Results: scores or both descriptions"},
     {"--describe", true, [](CliContext&, const char* value) { Describe(value); },
-     "set a text of this computer's description (at most 63 characters);\n"
-     "FIELD is brand, model, motherboard, cpu, internal-clock,\n"
-     "external-clock, cache-size, cache-type, ram-size, ram-type,\n"
-     "ram-speed or os, or X:harddisk, X:controller or X:driver of\n"
-     "drive X (C to Z), which also makes drive X described",
-     "FIELD=TEXT", CheckDescription},
+     DescribeHelp(), "FIELD=TEXT", CheckDescription},
     {"--detect", false,
      [](CliContext&, const char*) {
          DetectDescription(descriptionStore.thisMachine, TheSystemFacts(), testSelection.testDrives, DriveFolder);
@@ -372,7 +423,7 @@ const CliOption kCommands[] = {
      "fill this computer's empty texts from the system: cpu, cache-size,\n"
      "ram-size, os, and X:harddisk of each drive ticked so far (its model)"},
     {"--forget-drive", true,
-     [](CliContext&, const char* value) { ForgetDrive(descriptionStore.thisMachine, DriveOfArgument(value)); },
+     [](CliContext&, const char* value) { ForgetDrive(descriptionStore.thisMachine, ReadDriveArgument(value, false).drive); },
      "drive X no longer described (its texts kept, as Delete does)", "X", CheckDriveLetter},
     {"--help", false,
      [](CliContext& context, const char*) {

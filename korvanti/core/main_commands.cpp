@@ -55,8 +55,7 @@ bool ApplyToggle(int id, TestSelection& selection, MenuMarks& menu) {
         return true;
     }
     if (id == KV_CMD_LONG_TESTS) {
-        selection.longTestsFactor = selection.longTestsFactor == 1 ? 2 : 1;
-        menu.SetCheck(id, selection.longTestsFactor == 2);
+        menu.SetCheck(id, ToggleLongTests(selection));
         return true;
     }
     return false;

@@ -43,14 +43,16 @@ const TestRow kTestCatalogue[] = {
 };
 const size_t kTestCount = sizeof kTestCatalogue / sizeof kTestCatalogue[0];
 
-const TestRow* FindTestByCode(char code) {
-    for (size_t i = 0; i < kTestCount; ++i) {
-        if (kTestCatalogue[i].code == code) {
-            return &kTestCatalogue[i];
+const TestRow* FindTestByCode(const TestRow* rows, size_t count, char code) {
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].code == code) {
+            return &rows[i];
         }
     }
     return nullptr;
 }
+
+const TestRow* FindTestByCode(char code) { return FindTestByCode(kTestCatalogue, kTestCount, code); }
 
 const TestRow* FindTestByMenuId(int id) {
     for (size_t i = 0; i < kTestCount; ++i) {

@@ -52,7 +52,10 @@ struct TestRow {
 extern const TestRow kTestCatalogue[];
 extern const size_t kTestCount;
 
-// The row of a cell code, or nullptr for a code that is not a test's.
+// The row of a cell code among `count` rows (a run table's), or nullptr.
+const TestRow* FindTestByCode(const TestRow* rows, size_t count, char code);
+// The catalogue's row of a cell code, or nullptr for a code that is not a
+// test's.
 const TestRow* FindTestByCode(char code);
 // The row of a menu item, or nullptr for an item that is not a test's.
 const TestRow* FindTestByMenuId(int id);

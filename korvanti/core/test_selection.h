@@ -16,6 +16,13 @@ struct TestSelection {
     int32_t longTestsFactor = 1;  // 2 while "Long tests" is ticked
 };
 
+// Long tests on (every loop count doubled) or off again, as the menu item and
+// korvanti-cli's --long toggle it; true when it is now on.
+inline bool ToggleLongTests(TestSelection& selection) {
+    selection.longTestsFactor = selection.longTestsFactor == 1 ? 2 : 1;
+    return selection.longTestsFactor == 2;
+}
+
 // The program's one selection, toggled from the menu, read by the run driver.
 extern TestSelection testSelection;
 

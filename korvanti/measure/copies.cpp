@@ -174,15 +174,6 @@ MilliClock ReadAndTime() {
     return now;
 }
 
-const TestRow* FindRow(const RunTable& table, char code) {
-    for (size_t i = 0; i < table.rowCount; ++i) {
-        if (table.rows[i].code == code) {
-            return &table.rows[i];
-        }
-    }
-    return nullptr;
-}
-
 // Measures `row` once, answering what it did.
 std::string MeasureOnce(const TestRow& row, int32_t loops, CopyStateHook state, SecondsClock clock) {
     TimedStretches timed;
@@ -224,7 +215,7 @@ int RunCopyWorker(std::istream& in, std::ostream& out, const RunTable& table, Co
         char code = '\0';
         long long loops = -1;
         request >> word >> code >> loops;
-        const TestRow* row = FindRow(table, code);
+        const TestRow* row = FindTestByCode(table.rows, table.rowCount, code);
         if (word != "run" || !request || row == nullptr || loops < 0 || loops > row->maxLoops()) {
             out << "error not a test to run: " << line << std::endl;
             continue;

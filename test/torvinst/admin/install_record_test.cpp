@@ -332,8 +332,14 @@ TEST_F(SilentInstallTest, TheLogNamesOnlyTheFoldersMadeAndAFailuresFileAndCause)
     std::ofstream(root_ / "plain-file") << "x";
     EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "plain-file" / "Lumi")), kExitUnpack);
     ASSERT_FALSE(log_.lines.empty());
-    EXPECT_EQ(log_.lines.back(), "failed " + windowsPath(root_ / "plain-file" / "Lumi") + "\\torvelle.exe: " +
-                                     std::strerror(ENOTDIR));
+    const std::string failed = "failed " + windowsPath(root_ / "plain-file" / "Lumi") + "\\torvelle.exe: ";
+    ASSERT_EQ(log_.lines.back().rfind(failed, 0), 0u) << log_.lines.back();
+    const std::string reason = log_.lines.back().substr(failed.size());
+#ifdef _WIN32
+    EXPECT_FALSE(reason.empty());  // the system's text, in its language
+#else
+    EXPECT_EQ(reason, std::strerror(ENOTDIR));
+#endif
 }
 
 TEST(SilentInstall, EachInstallResultHasItsExitCode) {

@@ -1,6 +1,7 @@
 #include "admin_win32.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "resource_ids.h"
@@ -187,6 +188,15 @@ bool Win32RecordPlatform::uninstallerImage(std::string& bytes) {
     if (data == nullptr || size == 0) return false;
     bytes.assign(static_cast<const char*>(data), size);
     return true;
+}
+
+std::string Win32RecordPlatform::today() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u", static_cast<unsigned>(now.wYear),
+                  static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
+    return text;
 }
 
 bool Win32RecordPlatform::elevated() {

@@ -68,6 +68,7 @@ public:
     bool replaceFile(const std::string& path, const std::string& bytes) override;
     bool fileSize(const std::string& path, uint64_t& size) override;
     bool uninstallerImage(std::string& bytes) override;
+    std::string today() override;
     bool elevated() override;
     bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) override;
 };

@@ -96,7 +96,8 @@ long InstallRecorder::create(const char* target, const char* workingFolder, cons
     return result;
 }
 
-std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t totalBytes) {
+std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t totalBytes,
+                                    const std::string& installDate) {
     const std::string folder = withoutBackslash(installFolder);
     const std::string uninstaller = "\"" + withBackslash(folder) + kUninstallerName + "\"";
     const uint64_t kilobytes = (totalBytes + 1023) / 1024;
@@ -110,6 +111,10 @@ std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t t
         {"EstimatedSize", true, "", static_cast<uint32_t>(std::min<uint64_t>(kilobytes, 0xFFFFFFFFu))},
         {"NoModify", true, "", 1},
         {"NoRepair", true, "", 1},
+        {"Publisher", false, LUMIVANE_PUBLISHER, 0},
+        {"InstallDate", false, installDate, 0},
+        {"VersionMajor", true, "", LUMIVANE_VERSION_MAJOR},
+        {"VersionMinor", true, "", LUMIVANE_VERSION_MINOR},
     };
 }
 
@@ -151,7 +156,7 @@ RecordResult writeInstallRecord(const std::string& installFolder, const Uninstal
         if (platform.fileSize(folder + name, size)) total += size;
     }
     const std::string key = std::string(kHiveKeyNames[static_cast<int>(list.hive)]) + "\\" + kUninstallKey;
-    if (!platform.writeEntry(list.hive, entryValues(folder, total))) {
+    if (!platform.writeEntry(list.hive, entryValues(folder, total, platform.today()))) {
         log.line("registry entry not written " + key);
         return RecordResult::entryFailed;
     }

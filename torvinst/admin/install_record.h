@@ -47,6 +47,8 @@ public:
     virtual bool fileSize(const std::string& path, uint64_t& size) = 0;
     // The uninstaller program that the installer carries.
     virtual bool uninstallerImage(std::string& bytes) = 0;
+    // Today's local date as YYYYMMDD.
+    virtual std::string today() = 0;
     // The process runs with an administrator's rights (elevated).
     virtual bool elevated() = 0;
     // Creates or replaces the entry's values in `hive` under kUninstallKey.
@@ -132,8 +134,9 @@ private:
 };
 
 // The entry's values for an installation in `installFolder` whose files
-// take `totalBytes`.
-std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t totalBytes);
+// take `totalBytes`, made on `installDate` (YYYYMMDD).
+std::vector<EntryValue> entryValues(const std::string& installFolder, uint64_t totalBytes,
+                                    const std::string& installDate);
 
 enum class RecordResult { written, filesFailed, entryFailed };
 

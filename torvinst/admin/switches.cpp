@@ -5,6 +5,41 @@
 
 namespace torvinst {
 
+const HelpRow kSwitchHelp[5] = {
+    {"/S", "no window, no message box, no read-me question"},
+    {"/NOICON", "no desktop shortcut (without /S: the check box starts cleared)"},
+    {"/LOG=file",
+     "a plain-text log (CR LF): every folder made (only those: the install folder, the members' folders, the "
+     "Start-menu folder), every file and shortcut made, the uninstaller, the list, the registry entry, and every "
+     "message the dialog would have shown (message CAPTION TEXT); a failed silent install adds failed FILE: REASON, "
+     "the file and the system's text for the last failure"},
+    {"/D=folder",
+     "the install folder (without /S: the folder box starts with it). It comes last and runs to the end of the "
+     "command line, spaces included; \"/D=C:\\Lumi Test\", quoted as a whole, works anywhere on the line"},
+    {"/?, /H, /HELP", "a message box listing these switches and the exit codes of torvinst.exe /S; exit code 0"},
+};
+
+const HelpRow kExitCodeHelp[5] = {
+    {"0", "installed (a shortcut warning is logged and still gives 0)"},
+    {"1", "(every run with the dialog ends with 1)"},
+    {"2", "the temporary file could not be made"},
+    {"3", "the package could not be unpacked or written, or the uninstaller and its list could not be written"},
+    {"4",
+     "a switch it does not know, an unusable value, or a log file it cannot make (without /S too, after an error "
+     "box naming it)"},
+};
+
+const char kHelpCaption[] = "Help..!";
+const char kInstallerUsage[] = "torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]";
+
+std::string installerHelp() {
+    std::string text = std::string(kInstallerUsage) + "\n";
+    for (const HelpRow& row : kSwitchHelp) text += std::string("\n") + row.name + "\t" + row.text;
+    text += "\n\nExit codes of torvinst.exe /S:\n";
+    for (const HelpRow& row : kExitCodeHelp) text += std::string("\n") + row.name + "\t" + row.text;
+    return text;
+}
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -32,6 +67,10 @@ bool takeSwitch(const std::string& token, SwitchSet set, Switches& switches) {
         switches.folder = token.substr(3);
         switches.hasFolder = true;
         return usablePath(switches.folder);
+    }
+    if (installer && (token == "/?" || sameText(token, "/H") || sameText(token, "/HELP"))) {
+        switches.help = true;
+        return true;
     }
     if (token.size() == 2 && startsWithText(token, "/S")) {
         switches.silent = true;

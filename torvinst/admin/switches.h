@@ -3,6 +3,7 @@
 //   /S          no window and no message box
 //   /NOICON     no desktop shortcut (installer)
 //   /LOG=file   a plain-text log of what was made (installer)
+//   /? /H /HELP the switches and exit codes in a message box (installer)
 //   /D=folder   the install folder; it comes last and runs to the end of the
 //               line, spaces included, or the whole switch is quoted:
 //               "/D=C:\Lumi Test"
@@ -18,6 +19,7 @@ enum class SwitchSet { installer, uninstaller };
 
 struct Switches {
     bool silent = false;
+    bool help = false;  // /?, /H or /HELP
     bool noIcon = false;
     std::string logFile;  // empty: no log
     bool hasFolder = false;
@@ -27,5 +29,22 @@ struct Switches {
 };
 
 Switches parseSwitches(const char* commandLine, SwitchSet set);
+
+// One row of the installer's help: a switch and what it does, or an exit
+// code and what it means. The README's tables say the same, word for word
+// (a test compares them).
+struct HelpRow {
+    const char* name;
+    const char* text;
+};
+extern const HelpRow kSwitchHelp[5];
+extern const HelpRow kExitCodeHelp[5];
+
+// The help's text, for its message box: the usage line, then the rows.
+std::string installerHelp();
+extern const char kHelpCaption[];
+// "torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]": the help's first
+// line, and the error box's for a switch it does not know.
+extern const char kInstallerUsage[];
 
 }  // namespace torvinst

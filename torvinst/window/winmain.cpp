@@ -25,11 +25,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     using namespace torvinst;
     searchLibrariesInSystemFolderOnly();
     const Switches switches = parseSwitches(commandLine, SwitchSet::installer);
+    if (switches.help && switches.bad.empty()) {
+        const std::string text = installerHelp();
+        if (!switches.silent)
+            Win32InstallPrompts().show({text.c_str(), kHelpCaption, MessageIcon::information, false, false});
+        return 0;
+    }
     FileLog log;
     if (!switches.bad.empty() || (!switches.logFile.empty() && !log.open(switches.logFile))) {
         const std::string text = "Unknown switch, or one whose value can not be used:\n" +
                                  (switches.bad.empty() ? "/LOG=" + switches.logFile : switches.bad) +
-                                 "\nUse: torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]";
+                                 "\nUse: " + kInstallerUsage;
         if (!switches.silent) Win32InstallPrompts().show({text.c_str(), "Error..!", MessageIcon::error, false, false});
         return kExitBadSwitch;
     }

@@ -23,6 +23,15 @@ saw 'window #32770 "Error..!"'
 saw '"Unknown switch, or one whose value can not be used: / /X / Use:'
 saw "exit 4"
 
+echo "--- /? shows the switches and the exit codes in a box, and exit code 0; /HELP /S shows nothing"
+drive --press OK "$torvinst_win /?"
+saw 'window #32770 "Help..!"'
+saw 'Exit codes of torvinst.exe /S:'
+saw "exit 0"
+drive "$torvinst_win /HELP /S"
+saw "exit 0"
+saw_no_window
+
 echo "--- without switches the dialog offers the default folder, desktop shortcut ticked; Cancel"
 drive --press Cancel "$torvinst_win"
 saw 'Edit id=1000 "c:\program files\torvelle"'

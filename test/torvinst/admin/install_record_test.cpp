@@ -19,6 +19,7 @@
 #include "package_image.h"
 #include "platform_package_files.h"
 #include "silent_install.h"
+#include "version.h"
 
 namespace fs = std::filesystem;
 using namespace torvinst;
@@ -66,6 +67,7 @@ public:
         bytes = "MZ uninstaller";
         return true;
     }
+    std::string today() override { return "20261213"; }
     bool elevated() override { return admin; }
     bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) override {
         if (!entryWritable) return false;
@@ -114,7 +116,7 @@ TEST(InstallRecorder, NotesAndLogsMembersAndShortcuts) {
 }
 
 TEST(InstallRecord, EntryValuesNameTheUninstallerAndTheSizeInKilobytes) {
-    const std::vector<EntryValue> values = entryValues("C:\\Lumi Test\\", 2049);
+    const std::vector<EntryValue> values = entryValues("C:\\Lumi Test\\", 2049, "20261213");
     std::map<std::string, std::string> seen;
     for (const EntryValue& v : values) seen[v.name] = v.isNumber ? "#" + std::to_string(v.number) : v.text;
     EXPECT_EQ(seen, (std::map<std::string, std::string>{
@@ -127,8 +129,12 @@ TEST(InstallRecord, EntryValuesNameTheUninstallerAndTheSizeInKilobytes) {
                         {"EstimatedSize", "#3"},
                         {"NoModify", "#1"},
                         {"NoRepair", "#1"},
+                        {"Publisher", "Lumivane"},
+                        {"InstallDate", "20261213"},
+                        {"VersionMajor", "#" + std::to_string(LUMIVANE_VERSION_MAJOR)},
+                        {"VersionMinor", "#" + std::to_string(LUMIVANE_VERSION_MINOR)},
                     }));
-    EXPECT_EQ(entryValues("C:\\", 0)[2].text, "C:\\");  // InstallLocation of a root keeps its backslash
+    EXPECT_EQ(entryValues("C:\\", 0, "20261213")[2].text, "C:\\");  // InstallLocation of a root keeps its backslash
 }
 
 TEST(InstallRecord, WritesUninstallerListAndEntryInTheHiveOfItsRights) {
@@ -326,8 +332,14 @@ TEST_F(SilentInstallTest, TheLogNamesOnlyTheFoldersMadeAndAFailuresFileAndCause)
     std::ofstream(root_ / "plain-file") << "x";
     EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "plain-file" / "Lumi")), kExitUnpack);
     ASSERT_FALSE(log_.lines.empty());
-    EXPECT_EQ(log_.lines.back(), "failed " + windowsPath(root_ / "plain-file" / "Lumi") + "\\torvelle.exe: " +
-                                     std::strerror(ENOTDIR));
+    const std::string failed = "failed " + windowsPath(root_ / "plain-file" / "Lumi") + "\\torvelle.exe: ";
+    ASSERT_EQ(log_.lines.back().rfind(failed, 0), 0u) << log_.lines.back();
+    const std::string reason = log_.lines.back().substr(failed.size());
+#ifdef _WIN32
+    EXPECT_FALSE(reason.empty());  // the system's text, in its language
+#else
+    EXPECT_EQ(reason, std::strerror(ENOTDIR));
+#endif
 }
 
 TEST(SilentInstall, EachInstallResultHasItsExitCode) {

@@ -28,8 +28,10 @@ saw_no_window
 [ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered"
 
 echo "--- /S /LOG= /D=C:\\Lumi Test: exit code 0, no window"
+day_before=$(date +%Y%m%d)
 drive "$torvinst_win /s /LOG=C:\lumi.log /D=C:\Lumi Test"
 saw "exit 0"
+day_after=$(date +%Y%m%d)
 saw_no_window
 check_members
 for link in "$programs/Torvelle/Torvelle.lnk" "$programs/Torvelle/ReadMe.lnk" "$programs/Torvelle/Template.lnk" \
@@ -55,6 +57,17 @@ echo "$(entry "$uninstall_key")"
 [ "$(value_of NoModify)" = 0x1 ] && [ "$(value_of NoRepair)" = 0x1 ] || fail "NoModify, NoRepair"
 size_kb=$(( $(value_of EstimatedSize) ))
 [ "$size_kb" -ge "$(( $(du -sb "$stage" | cut -f1) / 1024 ))" ] || fail "EstimatedSize $size_kb KB"
+# What inventories sort by: the maker, the day of the install, the version as numbers.
+version_h="$stage/../../../generated/version.h"
+major=$(sed -n 's/^#define LUMIVANE_VERSION_MAJOR //p' "$version_h")
+minor=$(sed -n 's/^#define LUMIVANE_VERSION_MINOR //p' "$version_h")
+[ -n "$major" ] && [ -n "$minor" ] || fail "no version in $version_h"
+values=$(entry "$uninstall_key")
+grep -qE '^Publisher +REG_SZ +Lumivane$' <<<"$values" || fail "Publisher"
+install_date=$(sed -n 's/^InstallDate  *REG_SZ  *//p' <<<"$values")
+[ "$install_date" = "$day_before" ] || [ "$install_date" = "$day_after" ] || fail "InstallDate $install_date"
+grep -qE "^VersionMajor +REG_DWORD +$(printf '0x%x' "$major")\$" <<<"$values" || fail "VersionMajor"
+grep -qE "^VersionMinor +REG_DWORD +$(printf '0x%x' "$minor")\$" <<<"$values" || fail "VersionMinor"
 quiet=$(value_of QuietUninstallString)
 [ "$quiet" = '"C:\Lumi Test\uninstall.exe" /S' ] || fail "QuietUninstallString: $quiet"
 

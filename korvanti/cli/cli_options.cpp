@@ -297,7 +297,8 @@ void WriteDocument(CliContext& context, const char* target, const std::string& b
 }
 
 void WriteJson(CliContext& context, const char* target) {
-    WriteDocument(context, target, ResultsJson(resultTable, descriptionStore, context.measure, FleetJsonExtras(context)));
+    WriteDocument(context, target,
+                  ResultsJson(resultTable, descriptionStore, context.measure, FleetJsonExtras(context)));
 }
 
 // The comparison as it stands now as an HTML page, dated now.

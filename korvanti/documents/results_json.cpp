@@ -245,7 +245,7 @@ std::string ResultsJson(const ResultTable& table, const DescriptionStore& store,
     JsonWriter json;
     json.BeginObject();
     json.Key("schema");
-    json.Number(int32_t{1});
+    json.Number(static_cast<int32_t>(kResultsJsonSchema));
     WriteBuild(json);
     WriteSide(json, "thisComputer", table.thisComputer, store.thisMachine);
     WriteSide(json, "otherComputer", table.otherComputer, store.otherMachine);

@@ -15,6 +15,9 @@ namespace korvanti {
 // The document, ending with a line break. Texts are the table's and the
 // descriptions' bytes; each byte is the character of the same number
 // (AppendJsonString), so they read back exactly.
+// The document's schema: "schema" comes first, and readers refuse another.
+constexpr int kResultsJsonSchema = 1;
+
 // What the document tells besides the table and the run: when the run began
 // ("runTime", UTC ISO 8601, null when "" ), the processors of the computer
 // writing it, and members after those (the machine set's).
@@ -24,7 +27,7 @@ struct ResultsJsonExtras {
     std::function<void(JsonWriter&)> more;
 };
 
-// The document, schema 1 ("schema" first; readers refuse another).
+// The document, of schema kResultsJsonSchema.
 std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure,
                         const ResultsJsonExtras& extras = {});
 

@@ -174,10 +174,12 @@ void ReadDocument(const Json& document, Machine& machine) {
     }
     const auto schema = document.find("schema");
     if (schema == document.end()) {
-        throw Refused("has no \"schema\" (written by a korvanti-cli before schema 1)");
+        throw Refused("has no \"schema\" (written by a korvanti-cli before schema " +
+                      std::to_string(kResultsJsonSchema) + ")");
     }
     if (!schema->is_number_integer() || schema->get<int64_t>() != kResultsJsonSchema) {
-        throw Refused("has schema " + schema->dump() + ", this korvanti-cli reads schema 1");
+        throw Refused("has schema " + schema->dump() + ", this korvanti-cli reads schema " +
+                      std::to_string(kResultsJsonSchema));
     }
     const Json& side = ObjectMember(document, "thisComputer", "the document");
     ReadCells(ArrayMember(side, "cells", "thisComputer"), machine);

@@ -1,15 +1,13 @@
-// Reads a machine back from korvanti-cli's JSON (schema 1): this computer's
+// Reads a machine back from korvanti-cli's JSON (of kResultsJsonSchema): this computer's
 // scores and description, the run's spread and copies, when it ran, on how
 // many processors, and the program that wrote it.
 #pragma once
 #include <string>
 
 #include "machine_set.h"
+#include "results_json.h"
 
 namespace korvanti {
-
-// The JSON's schema this reader takes, and korvanti-cli writes.
-constexpr int kResultsJsonSchema = 1;
 
 // Fills `machine` (all but its file and labels) from `text`. False, with
 // `error` saying what is wrong ("is not JSON: ...", "has schema 2, not 1",

@@ -453,7 +453,13 @@ TEST_F(CliFilesTest, JsonToStdoutReplacesTheReportAndToAFileKeepsIt) {
     const std::string file = PathOf("results.json");
     const CliResult toFile = RunCli({"--queens", "--repeat", "2", "--run", "--json", file.c_str()});
     EXPECT_EQ(toFile.status, 0);
-    EXPECT_EQ(ReadWhole(file), toOut.out);
+    // The same document, but for the time each run began.
+    const auto withoutRunTime = [](std::string text) {
+        const size_t at = text.find("\n  \"runTime\": \"");
+        EXPECT_NE(at, std::string::npos) << text;
+        return at == std::string::npos ? text : text.erase(at, text.find('\n', at + 1) - at);
+    };
+    EXPECT_EQ(withoutRunTime(ReadWhole(file)), withoutRunTime(toOut.out));
     EXPECT_NE(toFile.out.find("Eight queens problem           30000"), std::string::npos) << toFile.out;
 
     const CliResult cannot = RunCli({"--json", PathOf("no folder/x.json").c_str()});
@@ -468,7 +474,7 @@ TEST_F(CliFilesTest, HtmlToStdoutReplacesTheReportAndToAFileKeepsIt) {
     EXPECT_EQ(toOut.status, 0);
     ASSERT_EQ(toOut.out.rfind("<!DOCTYPE html>\n", 0), 0u) << toOut.out;
     EXPECT_EQ(toOut.out.substr(toOut.out.size() - 8), "</html>\n");
-    EXPECT_NE(toOut.out.find("<td class=\"num\">30000</td>"), std::string::npos) << toOut.out;
+    EXPECT_NE(toOut.out.find("<td class=\"num\">30,000</td>"), std::string::npos) << toOut.out;
 
     const std::string file = PathOf("comparison.html");
     const CliResult toFile = RunCli({"--queens", "--run", "--html", file.c_str()});

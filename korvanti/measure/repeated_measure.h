@@ -63,7 +63,9 @@ struct TestMeasurement {
     double Scaling() const;
     // Whether the scaling is above the number of copies: more than copies
     // running at once can give, so something other than sharing moved it.
-    bool ScalingAbove(int copies) const { return HasCopies() && Scaling() > copies; }
+    // A scaling beyond what `copies` copies can give, past the 2% that two
+    // measurements of the same work differ by on a quiet machine.
+    bool ScalingAbove(int copies) const { return HasCopies() && Scaling() > copies * 1.02; }
 };
 
 // Whether this computer's score of `test` in `table` is the one the run

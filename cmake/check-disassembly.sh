@@ -65,7 +65,7 @@ facts() {
       if (pending) callee(symbol)
       # The address of an imported function loaded into a register (Windows:
       # the import table entry __imp_NAME), called from there later.
-      else if (loading != "" && symbol ~ /^__imp_/) imported[loading] = symbol
+      else if (loading != "" && symbol ~ /^_?_imp_/) imported[loading] = symbol
       pending = 0
       loading = ""
       next
@@ -89,7 +89,8 @@ facts() {
         # A target with an offset is the call site itself, waiting for its
         # relocation (objects), or a jump within a function.
         if (part[2] ~ /^\*%/ && (substr(part[2], 2) in imported)) callee(imported[substr(part[2], 2)])
-        else if (target ~ /\+0x[0-9a-f]+$/) pending = 1
+        # A call through a memory operand: its relocation names the entry.
+        else if (target ~ /\+0x[0-9a-f]+$/ || part[2] ~ /^\*[^%]/) pending = 1
         else if (target != "") callee(target)
       } else if (mnemonic == "idivl") found("div32")
       else if (mnemonic == "idivq") found("div64")

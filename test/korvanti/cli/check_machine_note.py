@@ -3,7 +3,7 @@
 
     check_machine_note.py -- COMMAND...
 
-Pins three spinning processes to the last processor this script may use,
+Pins four spinning processes to the last processor this script may use,
 runs COMMAND (a measured korvanti-cli run), stops them, and checks that the
 report says the processors ran at different speeds, lists each of them and
 says that the scores will not repeat. On a machine of one processor there is
@@ -13,6 +13,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 SPIN = "while True:\n    pass\n"
 
@@ -30,9 +31,11 @@ def main():
         return
     busy = processors[-1]
     spinners = []
-    for _ in range(3):
+    for _ in range(4):
         spinners.append(subprocess.Popen([sys.executable, "-c", SPIN], preexec_fn=lambda: os.sched_setaffinity(0, {busy})))
     try:
+        # The spinners' interpreters start first, so that they spin by then.
+        time.sleep(1.0)
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     finally:
         for spinner in spinners:

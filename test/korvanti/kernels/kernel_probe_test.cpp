@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +46,30 @@ TEST(WhetstoneProbe, EachModuleRunsItsCountPerUnit) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// How far apart two doubles of the same sign are, in units of the last place.
+uint64_t UlpsApart(double a, double b) {
+    int64_t x = 0;
+    int64_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x > y ? static_cast<uint64_t>(x - y) : static_cast<uint64_t>(y - x);
+}
+
+// On Windows the kernel calls msvcrt.dll's functions, while the published
+// program here is compiled against the toolchain's own static ones: the
+// results of modules 7 (sin, cos, atan) and 11 (exp, log) may differ there in
+// their last bits (2 to 3 units seen under Wine). Every other value, and
+// every value on Linux, matches bit for bit.
+constexpr uint64_t kWindowsLibraryUlps = 16;
+bool LibraryValueOnWindows(int module) {
+#if defined(_WIN32)
+    return module == 7 || module == 11;
+#else
+    (void)module;
+    return false;
+#endif
+}
+
 // Each module's results right after its loop match the published program's,
 // bit for bit: same statements, same order of evaluation, same library.
 TEST(WhetstoneProbe, EveryModuleEndsAsInThePublishedProgram) {
@@ -67,6 +92,12 @@ TEST(WhetstoneProbe, EveryModuleEndsAsInThePublishedProgram) {
                 EXPECT_EQ(got.k, want.k) << "module " << module << ", loops " << loops;
             }
             for (int v = 0; v < 4; ++v) {
+                if (LibraryValueOnWindows(module)) {
+                    EXPECT_LE(UlpsApart(got.v[v], want.v[v]), kWindowsLibraryUlps)
+                        << "module " << module << ", value " << v + 1 << ", loops " << loops << ": " << got.v[v]
+                        << " against " << want.v[v];
+                    continue;
+                }
                 EXPECT_TRUE(SameBits(got.v[v], want.v[v]))
                     << "module " << module << ", value " << v + 1 << ", loops " << loops << ": " << got.v[v]
                     << " against " << want.v[v];

@@ -314,20 +314,6 @@ void WriteHtml(CliContext& context, const char* target) {
     page.program = "korvanti-cli";
     page.version = SUITE_VERSION_TEXT;
     page.writtenAt = std::time(nullptr);
-    page.copies = context.measure.settings().copies;
-    // The tests whose measured score the table still holds, as the report's
-    // copies section shows them.
-    for (const TestMeasurement& test : context.measure.measurements()) {
-        if (!TableShowsMeasured(resultTable, test)) {
-            continue;
-        }
-        char scaling[48] = "n/a";
-        if (test.HasCopies()) {
-            std::snprintf(scaling, sizeof scaling, "%.2f%s", test.Scaling(),
-                          test.ScalingAbove(page.copies) ? " (above the copies)" : "");
-        }
-        page.copiesScores.push_back({test.code, test.Median(), test.CopiesMedian(), scaling});
-    }
     WriteDocument(context, target, HtmlPage(page));
 }
 

@@ -202,12 +202,34 @@ private:
                "\" width=\"12\" height=\"12\" rx=\"2\"/></svg>";
     }
 
+    // A chart table's columns, in order: each with its <col> class and its
+    // head. The relative column comes last and only on the tests' chart; the
+    // Total line spans the columns before it.
+    struct ChartColumn {
+        const char* colClass;  // "" for none
+        const char* head;      // nullptr: the table's own first head
+    };
+    static constexpr ChartColumn kChartColumns[] = {
+        {"label", nullptr}, {"", ""}, {"num", "Score"}, {"unit", "Unit"}, {"rel", "Relative performance"}};
+    static constexpr int kColumnsBeforeRelative = 4;
+
     // The colgroup and column heads of a chart table.
     void ChartHead(bool relative, const char* first) {
-        Line("<colgroup><col class=\"label\"><col><col class=\"num\"><col class=\"unit\">" +
-             std::string(relative ? "<col class=\"rel\">" : "") + "</colgroup>");
-        Line(std::string("<thead><tr><th>") + first + "</th><th></th><th class=\"num\">Score</th><th>Unit</th>" +
-             (relative ? "<th class=\"rel\">Relative performance</th>" : "") + "</tr></thead>");
+        const int count = relative ? kColumnsBeforeRelative + 1 : kColumnsBeforeRelative;
+        std::string cols = "<colgroup>";
+        std::string heads = "<thead><tr>";
+        for (int i = 0; i < count; ++i) {
+            const ChartColumn& column = kChartColumns[i];
+            const std::string classAttribute =
+                *column.colClass != '\0' ? std::string(" class=\"") + column.colClass + "\"" : "";
+            cols += "<col" + classAttribute + ">";
+            // The label's and the unit's heads align as text, the rest as their column.
+            const bool headClass = i != 0 && std::strcmp(column.colClass, "unit") != 0;
+            heads += "<th" + (headClass ? classAttribute : "") + ">" + (column.head != nullptr ? column.head : first) +
+                     "</th>";
+        }
+        Line(cols + "</colgroup>");
+        Line(heads + "</tr></thead>");
     }
 
     // The picture of one bar, a whisker over it when there is one.
@@ -305,7 +327,7 @@ private:
         }
         uint64_t total = 0;
         if (TotalPercent(rows, total)) {
-            Line("<tfoot><tr><th colspan=\"4\">Total</th><td class=\"rel\">" + Percent(total) + "</td></tr></tfoot>");
+            Line("<tfoot><tr><th colspan=\"" + std::to_string(kColumnsBeforeRelative) + "\">Total</th><td class=\"rel\">" + Percent(total) + "</td></tr></tfoot>");
         }
         Line("</table>");
         Line("</section>");
@@ -314,10 +336,20 @@ private:
     // Where the run measured several copies at once: each test's score with
     // one copy and with all of them, and the scaling between the two.
     void Copies() {
-        if (input_.copies < 2 || input_.copiesScores.empty()) {
+        if (input_.measure == nullptr || input_.measure->settings().copies < 2) {
             return;
         }
-        const std::string copies = std::to_string(input_.copies);
+        const int count = input_.measure->settings().copies;
+        std::vector<const TestMeasurement*> shown;
+        for (const TestMeasurement& test : input_.measure->measurements()) {
+            if (TableShowsMeasured(*input_.table, test)) {
+                shown.push_back(&test);
+            }
+        }
+        if (shown.empty()) {
+            return;
+        }
+        const std::string copies = std::to_string(count);
         Line("<section>");
         Line("<h2>" + copies + " copies at once</h2>");
         Line("<table class=\"chart copies\">");
@@ -325,13 +357,18 @@ private:
         Line("<thead><tr><th>Test</th><th class=\"num\">Single</th><th class=\"num\">" + copies +
              " copies</th><th>Unit</th><th class=\"rel\">Scaling</th></tr></thead>");
         Line("<tbody>");
-        for (const CopiesLine& score : input_.copiesScores) {
-            const TestRow* test = FindTestByCode(score.code);
-            Line("<tr><th>" + HtmlText(TestName(score.code)) + "</th><td class=\"num\">" +
-                 GroupedDigits(std::to_string(score.single)) + "</td><td class=\"num\">" +
-                 (score.together == 0 ? std::string("n/a") : GroupedDigits(std::to_string(score.together))) +
-                 "</td><td class=\"unit\">" + HtmlText(test != nullptr ? test->unit : "") +
-                 "</td><td class=\"rel\">" + HtmlText(score.scaling) + "</td></tr>");
+        for (const TestMeasurement* test : shown) {
+            const TestRow* row = FindTestByCode(test->code);
+            char scaling[48] = "n/a";
+            if (test->HasCopies()) {
+                std::snprintf(scaling, sizeof scaling, "%.2f%s", test->Scaling(),
+                              test->ScalingAbove(count) ? " (above the copies)" : "");
+            }
+            Line("<tr><th>" + HtmlText(TestName(test->code)) + "</th><td class=\"num\">" +
+                 GroupedDigits(std::to_string(test->Median())) + "</td><td class=\"num\">" +
+                 (test->HasCopies() ? GroupedDigits(std::to_string(test->CopiesMedian())) : std::string("n/a")) +
+                 "</td><td class=\"unit\">" + HtmlText(row != nullptr ? row->unit : "") +
+                 "</td><td class=\"rel\">" + scaling + "</td></tr>");
         }
         Line("</tbody>");
         Line("</table>");

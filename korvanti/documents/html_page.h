@@ -13,26 +13,14 @@
 
 namespace korvanti {
 
-// A test's score with one copy and with several copies running at once, and
-// how it scaled, when the run measured that (--copies).
-struct CopiesLine {
-    char code = '\0';
-    uint32_t single = 0;
-    uint64_t together = 0;  // 0: the copies gave no score, shown "n/a"
-    std::string scaling;    // as the report prints it ("1.94", "n/a")
-};
-
 struct HtmlPageInput {
     const ResultTable* table = nullptr;
     const DescriptionStore* store = nullptr;
     // The last run's measurements: with several per test, this computer's
-    // bars get a whisker from the lowest to the highest.
+    // bars get a whisker from the lowest to the highest; with copies run at
+    // once (settings().copies of 2 or more), a section of their scores for
+    // the tests whose measured score the table still holds.
     const RepeatedMeasure* measure = nullptr;
-    // Copies run at once, and the scores they gave; below 2 or without
-    // scores: no section for them. The run's measurements carry them when
-    // the copies are measured: korvanti-cli fills these from there.
-    int copies = 0;
-    std::vector<CopiesLine> copiesScores;
     const char* program = "";
     const char* version = "";
     std::time_t writtenAt = 0;  // shown in UTC, at the foot

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "description_store.h"
+#include "repeated_measure.h"
 #include "result_table.h"
 
 namespace korvanti {
@@ -53,10 +54,9 @@ struct Pair {
         SetCell(table.otherComputer[0], 'd', "       600");
         std::strcpy(store.thisMachine.texts[kBrand], "Generic");
     }
-    std::string Page(std::time_t writtenAt, int copies = 0, std::vector<CopiesLine> copiesScores = {}) const {
+    std::string Page(std::time_t writtenAt, const RepeatedMeasure* measure = nullptr) const {
         HtmlPageInput input;
-        input.copies = copies;
-        input.copiesScores = copiesScores;
+        input.measure = measure;
         input.table = &table;
         input.store = &store;
         input.program = "korvanti-cli";
@@ -104,19 +104,62 @@ TEST(GroupedDigits, WholeNumbersInGroupsOfThreeOtherTextAsItIs) {
     }
 }
 
-TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnce) {
-    const Pair pair;
-    const std::vector<CopiesLine> scores = {{'d', 1234, 2390, "1.94"}, {'m', 600, 640, "1.07"}};
-    const std::string page = pair.Page(0, 2, scores);
+// A run of Dhrystone (1234) and Memory (600, not in the table) with `count`
+// copies at once: Dhrystone's copies score 2390, Memory's fail.
+class ScriptedCopies : public CopiesMeasure {
+public:
+    bool MeasureCopies(const TestRow& row, int32_t, int, uint64_t& score) override {
+        score = 2390;
+        return row.code == 'd';
+    }
+    std::string Error() const override { return "a copy ended unexpectedly"; }
+};
+uint32_t Scores1234(int32_t) { return 1234; }
+uint32_t Scores600(int32_t) { return 600; }
+RepeatedMeasure CopiesRun(int count) {
+    static const TestRow dhrystone{nullptr,           MenuItem{0},        CellCode{'d'},   ReportLabel{""},
+                                   ReportUnit{""},    CliOptionName{""}, HelpName{""},    Scores1234,
+                                   LoopCount{1},      WorkPerLoop{1}};
+    static const TestRow memory{nullptr,        MenuItem{0},       CellCode{'m'}, ReportLabel{""},
+                                ReportUnit{""}, CliOptionName{""}, HelpName{""},  Scores600,
+                                LoopCount{1},   WorkPerLoop{1}};
+    RepeatedMeasure measure;
+    MeasureSettings settings;
+    settings.copies = count;
+    ScriptedCopies copies;
+    measure.MeasureRun(settings, {{&dhrystone, 1}, {&memory, 1}}, nullptr, &copies);
+    return measure;
+}
+
+TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnceForTheScoresTheTableHolds) {
+    Pair pair;
+    const RepeatedMeasure two = CopiesRun(2);
+    const std::string page = pair.Page(0, &two);
     EXPECT_NE(page.find("<h2>2 copies at once</h2>"), std::string::npos);
     EXPECT_NE(page.find("<tr><th>Dhrystone 2.1 Performance</th><td class=\"num\">1,234</td><td class=\"num\">2,390</td>"
                         "<td class=\"unit\">MIPS</td><td class=\"rel\">1.94</td></tr>"),
               std::string::npos)
         << page;
-    EXPECT_NE(page.find("<td class=\"unit\">kB/sec</td><td class=\"rel\">1.07</td>"), std::string::npos);
+    // Memory's score is not the table's: the page tells nothing of its copies.
+    EXPECT_EQ(page.find("Memory"), std::string::npos) << page;
     for (const int copies : {0, 1}) {
-        EXPECT_EQ(pair.Page(0, copies, scores), pair.Page(0)) << copies;
+        const RepeatedMeasure single = CopiesRun(copies);
+        EXPECT_EQ(pair.Page(0, &single), pair.Page(0)) << copies;
     }
+    // Once the table holds another score (a loaded file), no section at all.
+    SetCell(pair.table.thisComputer[0], 'd', "      1000");
+    EXPECT_EQ(pair.Page(0, &two).find("copies at once"), std::string::npos);
+}
+
+TEST(HtmlPage, CopiesThatGaveNoScoreAreNotApplicable) {
+    Pair pair;
+    SetCell(pair.table.thisComputer[1], 'm', "       600");
+    const RepeatedMeasure two = CopiesRun(2);
+    const std::string page = pair.Page(0, &two);
+    EXPECT_NE(page.find("<td class=\"num\">600</td><td class=\"num\">n/a</td><td class=\"unit\">kB/sec</td>"
+                        "<td class=\"rel\">n/a</td>"),
+              std::string::npos)
+        << page;
 }
 
 }  // namespace

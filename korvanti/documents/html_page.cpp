@@ -357,12 +357,17 @@ private:
         Line("<thead><tr><th>Test</th><th class=\"num\">Single</th><th class=\"num\">" + copies +
              " copies</th><th>Unit</th><th class=\"rel\">Scaling</th></tr></thead>");
         Line("<tbody>");
+        bool flagged = false;
         for (const TestMeasurement* test : shown) {
             const TestRow* row = FindTestByCode(test->code);
+            // A scaling past what the copies can give is marked as the
+            // report marks it, and told under the table: a short mark keeps
+            // the column as narrow as a small window needs it.
             char scaling[48] = "n/a";
             if (test->HasCopies()) {
-                std::snprintf(scaling, sizeof scaling, "%.2f%s", test->Scaling(),
-                              test->ScalingAbove(count) ? " (above the copies)" : "");
+                const bool above = test->ScalingAbove(count);
+                flagged = flagged || above;
+                std::snprintf(scaling, sizeof scaling, "%.2f%s", test->Scaling(), above ? " !" : "");
             }
             Line("<tr><th>" + HtmlText(TestName(test->code)) + "</th><td class=\"num\">" +
                  GroupedDigits(std::to_string(test->Median())) + "</td><td class=\"num\">" +
@@ -372,6 +377,10 @@ private:
         }
         Line("</tbody>");
         Line("</table>");
+        if (flagged) {
+            Line("<p class=\"note\">! a scaling above " + copies + ": more than " + copies +
+                 " copies can give; something besides sharing moved it</p>");
+        }
         Line("</section>");
     }
 

@@ -105,18 +105,22 @@ TEST(GroupedDigits, WholeNumbersInGroupsOfThreeOtherTextAsItIs) {
 }
 
 // A run of Dhrystone (1234) and Memory (600, not in the table) with `count`
-// copies at once: Dhrystone's copies score 2390, Memory's fail.
+// copies at once: Dhrystone's copies score `together`, Memory's fail.
 class ScriptedCopies : public CopiesMeasure {
 public:
+    explicit ScriptedCopies(uint64_t together) : together_(together) {}
     bool MeasureCopies(const TestRow& row, int32_t, int, uint64_t& score) override {
-        score = 2390;
+        score = together_;
         return row.code == 'd';
     }
     std::string Error() const override { return "a copy ended unexpectedly"; }
+
+private:
+    uint64_t together_;
 };
 uint32_t Scores1234(int32_t) { return 1234; }
 uint32_t Scores600(int32_t) { return 600; }
-RepeatedMeasure CopiesRun(int count) {
+RepeatedMeasure CopiesRun(int count, uint64_t together = 2390) {
     static const TestRow dhrystone{nullptr,           MenuItem{0},        CellCode{'d'},   ReportLabel{""},
                                    ReportUnit{""},    CliOptionName{""}, HelpName{""},    Scores1234,
                                    LoopCount{1},      WorkPerLoop{1}};
@@ -126,7 +130,7 @@ RepeatedMeasure CopiesRun(int count) {
     RepeatedMeasure measure;
     MeasureSettings settings;
     settings.copies = count;
-    ScriptedCopies copies;
+    ScriptedCopies copies(together);
     measure.MeasureRun(settings, {{&dhrystone, 1}, {&memory, 1}}, nullptr, &copies);
     return measure;
 }
@@ -146,6 +150,12 @@ TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnceForTheScoresTheTableHold
         const RepeatedMeasure single = CopiesRun(copies);
         EXPECT_EQ(pair.Page(0, &single), pair.Page(0)) << copies;
     }
+    EXPECT_EQ(page.find("copies can give"), std::string::npos);
+    // A scaling past the copies (2.11 of 2) is marked, and the mark told.
+    const RepeatedMeasure above = CopiesRun(2, 2600);
+    const std::string marked = pair.Page(0, &above);
+    EXPECT_NE(marked.find("<td class=\"rel\">2.11 !</td>"), std::string::npos) << marked;
+    EXPECT_NE(marked.find("<p class=\"note\">! a scaling above 2: more than 2 copies can give;"), std::string::npos);
     // Once the table holds another score (a loaded file), no section at all.
     SetCell(pair.table.thisComputer[0], 'd', "      1000");
     EXPECT_EQ(pair.Page(0, &two).find("copies at once"), std::string::npos);

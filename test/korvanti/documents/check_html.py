@@ -33,6 +33,7 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
+import zlib
 
 from check_json import check, fail, run
 
@@ -366,6 +367,53 @@ def layout(folder, path, width):
     return [int(size.group(n)) for n in (1, 2, 3)]
 
 
+def sheets_with_colour(pdf, colour):
+    """(number of sheets, the sheets that fill something in COLOUR, "1 0 0 rg")."""
+    with open(pdf, "rb") as file:
+        data = file.read()
+    starts = {int(m.group(1)): m.start() for m in re.finditer(rb"(\d+) 0 obj", data)}
+
+    def body(number):
+        start = starts[number]
+        return data[start:data.index(b"endobj", start)]
+
+    def stream(number):
+        whole = body(number)
+        head = re.search(rb"stream\r?\n", whole)
+        content = whole[head.end():whole.rindex(b"endstream")]
+        return zlib.decompress(content) if b"FlateDecode" in whole[:head.start()] else content
+
+    pages = [n for n in sorted(starts) if re.search(rb"/Type\s*/Page(?![a-zA-Z])", body(n))]
+    check(pages, pdf + ": no pages")
+    found = []
+    for index, number in enumerate(pages):
+        contents = re.search(rb"/Contents\s+(\d+) 0 R", body(number))
+        check(contents is not None, pdf + ": a page without one content stream")
+        if colour in stream(int(contents.group(1))):
+            found.append(index + 1)
+    return len(pages), found
+
+
+def printed_check(command, folder):
+    """Printed with copies and described drives, the page needs two sheets;
+    the descriptions (drawn red here) stay whole on one of them."""
+    path, _, _ = write_page(command, folder, "printed", *(PAIR + [
+        "--describe", "C:harddisk=Fast disk 1TB", "--describe", "D:harddisk=Slow disk 2TB",
+        "--dhrystone", "--memory", "--copies", "2", "--run"]))
+    with open(path, "rb") as page:
+        text = page.read()
+    check(b"copies at once" in text, "printed: no copies section")
+    red = os.path.join(folder, "red.html")
+    with open(red, "wb") as copy:
+        copy.write(text.replace(b"</style>", b".description{color:#f00}</style>"))
+    pdf = os.path.join(folder, "red.pdf")
+    chromium(folder, "--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + red)
+    sheets, red_sheets = sheets_with_colour(pdf, b"1 0 0 rg")
+    check(sheets >= 2, "printed: copies and drives on %d sheet" % sheets)
+    check(len(red_sheets) == 1, "printed: the descriptions on sheets %s of %d" % (red_sheets, sheets))
+
+
+
 def mends_check(command, folder):
     """The page at 360, 768 and 1280 pixels: nothing beyond the window, every
     bar drawn; higher and lower is better said, relative performance and Total
@@ -398,6 +446,7 @@ def mends_check(command, folder):
             check(scroll <= width and right <= width,
                   "%s at %d pixels: %d wide, a cell ends at %d" % (name, width, scroll, right))
             check(narrowest >= 20, "%s at %d pixels: a bar %d pixels wide" % (name, width, narrowest))
+    printed_check(command, folder)
 
 
 def without_date(page):

@@ -1,6 +1,7 @@
 #include "install_record.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "text_paths.h"
@@ -20,6 +21,13 @@ std::string oneLine(const char* text) {
     return line;
 }
 }  // namespace
+
+std::string isoLocalTime(const LocalTime& time) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
+    return text;
+}
 
 bool LoggedPrompts::show(const InstallMessage& message) {
     log_.line(std::string("message ") + message.caption + " " + oneLine(message.text));
@@ -140,12 +148,12 @@ RecordResult writeInstallRecord(const std::string& installFolder, const Uninstal
 
     std::string image;
     if (!platform.uninstallerImage(image) || !platform.replaceFile(uninstallerPath, image)) {
-        log.line("uninstaller not written " + uninstallerPath);
+        log.line("uninstaller not written " + uninstallerPath + ": " + platform.failureText());
         return RecordResult::filesFailed;
     }
     log.line("file " + uninstallerPath);
     if (!platform.replaceFile(listPath, formatList(list))) {
-        log.line("list not written " + listPath);
+        log.line("list not written " + listPath + ": " + platform.failureText());
         return RecordResult::filesFailed;
     }
     log.line("file " + listPath);
@@ -157,7 +165,7 @@ RecordResult writeInstallRecord(const std::string& installFolder, const Uninstal
     }
     const std::string key = std::string(kHiveKeyNames[static_cast<int>(list.hive)]) + "\\" + kUninstallKey;
     if (!platform.writeEntry(list.hive, entryValues(folder, total, platform.today()))) {
-        log.line("registry entry not written " + key);
+        log.line("registry entry not written " + key + ": " + platform.failureText());
         return RecordResult::entryFailed;
     }
     log.line("registry " + key);

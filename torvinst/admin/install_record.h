@@ -29,6 +29,32 @@ public:
     void line(const std::string&) override {}
 };
 
+// A moment of the local clock, as the system tells it.
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalTime now() = 0;
+};
+
+// "2026-12-13T05:40:12": ISO 8601, local time, to the second.
+std::string isoLocalTime(const LocalTime& time);
+
+// Begins every line with the time it was written and a space, then hands it
+// on to `out`.
+class TimedLog : public InstallLog {
+public:
+    TimedLog(InstallLog& out, Clock& clock) : out_(out), clock_(clock) {}
+    void line(const std::string& text) override { out_.line(isoLocalTime(clock_.now()) + " " + text); }
+
+private:
+    InstallLog& out_;
+    Clock& clock_;
+};
+
 // One value of the registry entry: text (REG_SZ) or number (REG_DWORD).
 struct EntryValue {
     const char* name;
@@ -53,6 +79,8 @@ public:
     virtual bool elevated() = 0;
     // Creates or replaces the entry's values in `hive` under kUninstallKey.
     virtual bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) = 0;
+    // The system's text for why the last uninstallerImage, replaceFile or writeEntry failed.
+    virtual std::string failureText() = 0;
 };
 
 // Tells the log about every message, and hands it on to `forward` (none in

@@ -9,10 +9,12 @@ const HelpRow kSwitchHelp[5] = {
     {"/S", "no window, no message box, no read-me question"},
     {"/NOICON", "no desktop shortcut (without /S: the check box starts cleared)"},
     {"/LOG=file",
-     "a plain-text log (CR LF): every folder made (only those: the install folder, the members' folders, the "
+     "a plain-text log (CR LF), each line beginning with the local time to the second (2026-12-13T05:40:12): every "
+     "folder made (only those: the install folder, the members' folders, the "
      "Start-menu folder), every file and shortcut made, the uninstaller, the list, the registry entry, and every "
      "message the dialog would have shown (message CAPTION TEXT); a failed silent install adds failed FILE: REASON, "
-     "the file and the system's text for the last failure"},
+     "the file and the system's text for the last failure; an uninstaller, list or registry entry that cannot be "
+     "written gives NAME not written PATH: REASON"},
     {"/D=folder",
      "the install folder (without /S: the folder box starts with it). It comes last and runs to the end of the "
      "command line, spaces included; \"/D=C:\\Lumi Test\", quoted as a whole, works anywhere on the line"},

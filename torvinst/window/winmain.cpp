@@ -31,8 +31,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
             Win32InstallPrompts().show({text.c_str(), kHelpCaption, MessageIcon::information, false, false});
         return 0;
     }
-    FileLog log;
-    if (!switches.bad.empty() || (!switches.logFile.empty() && !log.open(switches.logFile))) {
+    FileLog logFile;
+    SystemClock clock;
+    TimedLog log(logFile, clock);
+    if (!switches.bad.empty() || (!switches.logFile.empty() && !logFile.open(switches.logFile))) {
         const std::string text = "Unknown switch, or one whose value can not be used:\n" +
                                  (switches.bad.empty() ? "/LOG=" + switches.logFile : switches.bad) +
                                  "\nUse: " + kInstallerUsage;

@@ -41,5 +41,21 @@ check_members() {
   check "no uninstall list" test -f "$install_dir/uninstall.lst"
 }
 
+# log_text FILE FROM TO: the log's lines, CR removed and without their times, after checking that every
+# line begins with a local time (ISO 8601, to the second) from FROM to TO (both `date +%Y-%m-%dT%H:%M:%S`;
+# Wine's local time is the host's).
+log_text() {
+  local file=$1 from=$2 to=$3 line stamp
+  [ -s "$file" ] || fail "the log $file is empty"
+  while IFS= read -r line; do
+    [[ $line =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2})\ (.*)$ ]] ||
+      fail "a log line without its time: $line"
+    stamp=${BASH_REMATCH[1]}
+    [[ ! $stamp < $from && ! $stamp > $to ]] || fail "a log line's time $stamp is not from $from to $to"
+    printf '%s\n' "${BASH_REMATCH[2]}"
+  done < <(tr -d '\r' <"$file")
+}
+now() { date +%Y-%m-%dT%H:%M:%S; }
+
 # Waits up to 20 s for a path to go: the uninstaller's copy removes it after the uninstaller ended.
 wait_gone() { for _ in $(seq 100); do [ -e "$1" ] || return 0; sleep 0.2; done; fail "$1 is still there"; }

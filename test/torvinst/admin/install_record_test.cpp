@@ -74,12 +74,23 @@ public:
         entries[hive] = values;
         return true;
     }
+    std::string failureText() override { return "Access denied."; }
 
     std::map<std::string, std::string> files;
     std::map<RegistryHive, std::vector<EntryValue>> entries;
     std::string refused;
     bool admin = true;
     bool entryWritable = true;
+};
+
+// A clock that stands still at the time it is given.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(LocalTime time) : time_(time) {}
+    LocalTime now() override { return time_; }
+
+private:
+    LocalTime time_;
 };
 
 InstallState stateFor(const char* folder, const char* member) {
@@ -180,7 +191,7 @@ TEST(InstallRecord, InstallingAgainKeepsOneListCoveringBoth) {
     EXPECT_EQ(log.lines[0].rfind("list replaced, it was damaged", 0), 0u);
 }
 
-TEST(InstallRecord, FailuresAreToldApart) {
+TEST(InstallRecord, FailuresAreToldApartAndTheLogNamesWhatFailedAndWhy) {
     UninstallList made;
     made.files = {"torvelle.exe"};
     LinesLog log;
@@ -195,7 +206,32 @@ TEST(InstallRecord, FailuresAreToldApart) {
     FakeRecord noEntry;
     noEntry.entryWritable = false;
     EXPECT_EQ(writeInstallRecord("C:\\L", made, noEntry, log), RecordResult::entryFailed);
+    EXPECT_THAT(log.lines, Contains("uninstaller not written C:\\L\\uninstall.exe: Access denied."));
+    EXPECT_THAT(log.lines, Contains("list not written C:\\L\\uninstall.lst: Access denied."));
+    EXPECT_THAT(log.lines, Contains(std::string("registry entry not written HKEY_LOCAL_MACHINE\\") + kUninstallKey +
+                                    ": Access denied."));
 }
+
+// ---- the log's times ----
+
+TEST(TimedLog, EachLineBeginsWithTheLocalTimeToTheSecond) {
+    const struct {
+        LocalTime time;
+        const char* text;
+    } cases[] = {
+        {{2026, 12, 13, 5, 40, 12}, "2026-12-13T05:40:12 "},
+        {{2027, 1, 2, 0, 0, 0}, "2027-01-02T00:00:00 "},  // every field padded to its width
+        {{1999, 10, 31, 23, 59, 59}, "1999-10-31T23:59:59 "},
+    };
+    for (const auto& c : cases) {
+        LinesLog lines;
+        FixedClock clock(c.time);
+        TimedLog log(lines, clock);
+        log.line("file C:\\Lumi\\readme.txt");
+        EXPECT_THAT(lines.lines, ElementsAre(std::string(c.text) + "file C:\\Lumi\\readme.txt"));
+    }
+}
+
 
 // ---- the silent install ----
 
@@ -340,6 +376,24 @@ TEST_F(SilentInstallTest, TheLogNamesOnlyTheFoldersMadeAndAFailuresFileAndCause)
 #else
     EXPECT_EQ(reason, std::strerror(ENOTDIR));
 #endif
+}
+
+TEST_F(SilentInstallTest, ThroughATimedLogEveryLineOfAnInstallBeginsWithTheTime) {
+    fs::create_directories(root_ / "Programs");
+    shell_.programs = windowsPath(root_ / "Programs");
+    const std::string folder = windowsPath(root_ / "Lumi Test");
+    LinesLog timed;
+    FixedClock clock({2026, 12, 13, 5, 40, 12});
+    TimedLog log(timed, clock);
+    MemoryPackageSource source(package_.data(), static_cast<uint32_t>(package_.size()));
+    const Switches switches = parseSwitches(("/S /D=" + folder).c_str(), SwitchSet::installer);
+    ASSERT_EQ(runSilentInstall(state_, switches, {files_, source, decoder_, prompts_, shell_, shortcuts_},
+                               record_, log),
+              kExitInstalled);
+    ASSERT_FALSE(timed.lines.empty());
+    for (const std::string& line : timed.lines) EXPECT_EQ(line.rfind("2026-12-13T05:40:12 ", 0), 0u) << line;
+    EXPECT_THAT(timed.lines, Contains("2026-12-13T05:40:12 folder " + folder));
+    EXPECT_THAT(timed.lines, Contains("2026-12-13T05:40:12 file " + folder + "\\readme.txt"));
 }
 
 TEST(SilentInstall, EachInstallResultHasItsExitCode) {

@@ -19,18 +19,23 @@ saw "exit 4"
 
 echo "--- /S into a folder under a file: exit code 3, no entry"
 echo "not a folder" >"$drive_c/plain-file"
+started=$(now)
 drive "$torvinst_win /S /LOG=C:\failed.log /D=C:\plain-file\Lumi"
 saw "exit 3"
+ended=$(now)
 # The log names the file that could not be written and the system's reason.
-grep -q '^failed C:\\plain-file\\Lumi\\[^:]*: [A-Z].' <(tr -d '\r' <"$drive_c/failed.log") ||
+failed_log=$(log_text "$drive_c/failed.log" "$started" "$ended")
+grep -q '^failed C:\\plain-file\\Lumi\\[^:]*: [A-Z].' <<<"$failed_log" ||
   fail "the log names no failed file and reason: $(cat "$drive_c/failed.log")"
 saw_no_window
 [ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered"
 
 echo "--- /S /LOG= /D=C:\\Lumi Test: exit code 0, no window"
 day_before=$(date +%Y%m%d)
+started=$(now)
 drive "$torvinst_win /s /LOG=C:\lumi.log /D=C:\Lumi Test"
 saw "exit 0"
+ended=$(now)
 day_after=$(date +%Y%m%d)
 saw_no_window
 check_members
@@ -38,7 +43,7 @@ for link in "$programs/Torvelle/Torvelle.lnk" "$programs/Torvelle/ReadMe.lnk" "$
             "$desktop/Torvelle.lnk"; do
   check "no shortcut $link" test -f "$link"
 done
-log=$(tr -d '\r' <"$drive_c/lumi.log")
+log=$(log_text "$drive_c/lumi.log" "$started" "$ended")
 while IFS= read -r member; do
   grep -qxF "file C:\\Lumi Test\\${member//\//\\}" <<<"$log" || fail "the log does not name $member"
 done < <(cd "$stage" && find . -type f | sed 's|^\./||')

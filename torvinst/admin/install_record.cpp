@@ -29,6 +29,20 @@ std::string isoLocalTime(const LocalTime& time) {
     return text;
 }
 
+ShellFolderKey::Read CommonFolderKey::read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize],
+                                           uint32_t& dataSize) {
+    // The machine's value and the name the user's key gives the same folder.
+    static constexpr const char* kNames[][2] = {{"Common Programs", "Programs"}, {"Common Desktop", "Desktop"}};
+    const Read read = machine_.read(index, name, data, dataSize);
+    if (read != Read::value) return read;
+    for (const auto& names : kNames)
+        if (sameText(name, names[0])) {
+            std::strcpy(name, names[1]);
+            return Read::value;
+        }
+    return Read::skipped;
+}
+
 bool LoggedPrompts::show(const InstallMessage& message) {
     log_.line(std::string("message ") + message.caption + " " + oneLine(message.text));
     return forward_ != nullptr && forward_->show(message);
@@ -96,6 +110,7 @@ long InstallRecorder::create(const char* target, const char* workingFolder, cons
     }
     log_.line(std::string("shortcut ") + linkPath + " -> " + target);
     if (isFullPath(linkPath)) made_.links.push_back(linkPath);
+    (common_ ? made_.commonFolders : made_.userFolders) = true;
     // The shortcuts' own Start-menu folder goes when it is empty; the desktop never.
     const std::string menu = parentOf(linkPath);
     if (sameText(lastNameOf(menu), kStartMenuFolderName) && isFullPath(menu) &&

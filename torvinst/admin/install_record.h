@@ -83,6 +83,21 @@ public:
     virtual std::string failureText() = 0;
 };
 
+// The machine's Shell Folders key (HKLM) seen as the user's: its "Common
+// Programs" and "Common Desktop" values are read as "Programs" and "Desktop",
+// every other value is passed over. So the install flow and the uninstaller
+// find the folders every user sees where they look for the user's.
+class CommonFolderKey : public ShellFolderKey {
+public:
+    explicit CommonFolderKey(ShellFolderKey& machine) : machine_(machine) {}
+    bool open() override { return machine_.open(); }
+    Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override;
+    void close() override { machine_.close(); }
+
+private:
+    ShellFolderKey& machine_;
+};
+
 // Tells the log about every message, and hands it on to `forward` (none in
 // silent mode, where every question is answered No).
 class LoggedPrompts : public InstallPrompts {
@@ -147,6 +162,9 @@ class InstallRecorder : public ExtractionProgress, public ShortcutMaker {
 public:
     InstallRecorder(InstallLog& log, ShortcutMaker& shortcuts) : log_(log), shortcuts_(shortcuts) {}
 
+    // The shortcuts go to the folders every user sees (CommonFolderKey's), not the user's.
+    void useCommonFolders(bool common) { common_ = common; }
+
     void memberExtracted(const InstallState& state) override;
     void begin() override { shortcuts_.begin(); }
     void end() override { shortcuts_.end(); }
@@ -159,6 +177,7 @@ private:
     InstallLog& log_;
     ShortcutMaker& shortcuts_;
     UninstallList made_;
+    bool common_ = false;
 };
 
 // The entry's values for an installation in `installFolder` whose files

@@ -5,9 +5,13 @@
 
 namespace torvinst {
 
-const HelpRow kSwitchHelp[5] = {
+const HelpRow kSwitchHelp[7] = {
     {"/S", "no window, no message box, no read-me question"},
     {"/NOICON", "no desktop shortcut (without /S: the check box starts cleared)"},
+    {"/ALLUSERS",
+     "the shortcuts go to the Start menu and desktop every user sees (the common folders); with /S and "
+     "administrator rights that is the default"},
+    {"/CURRENTUSER", "the shortcuts go to the current user's Start menu and desktop, with /S too"},
     {"/LOG=file",
      "a plain-text log (CR LF), each line beginning with the local time to the second (2026-12-13T05:40:12): every "
      "folder made (only those: the install folder, the members' folders, the "
@@ -32,7 +36,7 @@ const HelpRow kExitCodeHelp[5] = {
 };
 
 const char kHelpCaption[] = "Help..!";
-const char kInstallerUsage[] = "torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]";
+const char kInstallerUsage[] = "torvinst.exe [/S] [/NOICON] [/ALLUSERS | /CURRENTUSER] [/LOG=file] [/D=folder]";
 
 std::string installerHelp() {
     std::string text = std::string(kInstallerUsage) + "\n";
@@ -81,6 +85,15 @@ bool takeSwitch(const std::string& token, SwitchSet set, Switches& switches) {
     if (installer && token.size() == 7 && startsWithText(token, "/NOICON")) {
         switches.noIcon = true;
         return true;
+    }
+    // Either folder choice, not both.
+    if (installer && token.size() == 9 && startsWithText(token, "/ALLUSERS")) {
+        switches.allUsers = true;
+        return !switches.currentUser;
+    }
+    if (installer && token.size() == 12 && startsWithText(token, "/CURRENTUSER")) {
+        switches.currentUser = true;
+        return !switches.allUsers;
     }
     if (installer && startsWithText(token, "/LOG=")) {
         switches.logFile = token.substr(5);

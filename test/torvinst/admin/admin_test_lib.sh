@@ -9,6 +9,9 @@ drive_c=$prefix/drive_c
 user_dir=$(ls -d "$drive_c"/users/*/ | grep -v '/Public/$' | head -n1)
 programs="${user_dir}AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 desktop="${user_dir}Desktop"
+# The folders every user sees, as the machine's Shell Folders key names them.
+common_programs="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+common_desktop="$drive_c/users/Public/Desktop"
 install_dir="$drive_c/Lumi Test"
 # The installer is started from a folder of the prefix, as from a download folder.
 mkdir -p "$drive_c/setup"
@@ -56,6 +59,17 @@ log_text() {
   done < <(tr -d '\r' <"$file")
 }
 now() { date +%Y-%m-%dT%H:%M:%S; }
+
+# check_links FOLDER DESKTOP: the four shortcuts are there and start their programs in the install
+# folder (a shortcut file holds its target's path as text).
+check_links() {
+  local link
+  for link in "$1/Torvelle/Torvelle.lnk" "$1/Torvelle/ReadMe.lnk" "$1/Torvelle/Template.lnk" "$2/Torvelle.lnk"; do
+    check "no shortcut $link" test -f "$link"
+    { cat "$link"; iconv -c -f UTF-16LE -t UTF-8 "$link" 2>/dev/null || true; } | grep -aqF 'C:\Lumi Test\' ||
+      fail "$link does not lead into the install folder"
+  done
+}
 
 # Waits up to 20 s for a path to go: the uninstaller's copy removes it after the uninstaller ended.
 wait_gone() { for _ in $(seq 100); do [ -e "$1" ] || return 0; sleep 0.2; done; fail "$1 is still there"; }

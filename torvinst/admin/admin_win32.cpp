@@ -148,7 +148,11 @@ bool replaceWithNewFile(const std::string& path, const std::string& bytes) {
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool written = writeAll(file, bytes);
     CloseHandle(file);
-    if (!written) DeleteFileA(path.c_str());  // our own new file, half written
+    if (!written) {
+        const DWORD error = GetLastError();  // why the write failed, not the clean-up's outcome
+        DeleteFileA(path.c_str());  // our own new file, half written
+        SetLastError(error);
+    }
     return written;
 }
 
@@ -165,12 +169,20 @@ void FileLog::line(const std::string& text) {
     if (file_ != INVALID_HANDLE_VALUE) writeAll(file_, text + "\r\n");
 }
 
+LocalTime SystemClock::now() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
 bool Win32RecordPlatform::readFile(const std::string& path, std::string& bytes, size_t limit) {
     return readWholeFile(path, bytes, limit);
 }
 
 bool Win32RecordPlatform::replaceFile(const std::string& path, const std::string& bytes) {
-    return replaceWithNewFile(path, bytes);
+    const bool replaced = replaceWithNewFile(path, bytes);
+    if (!replaced) lastError_ = GetLastError();
+    return replaced;
 }
 
 bool Win32RecordPlatform::fileSize(const std::string& path, uint64_t& size) {
@@ -185,7 +197,10 @@ bool Win32RecordPlatform::uninstallerImage(std::string& bytes) {
     HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
     const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
     const DWORD size = found != nullptr ? SizeofResource(nullptr, found) : 0;
-    if (data == nullptr || size == 0) return false;
+    if (data == nullptr || size == 0) {
+        lastError_ = GetLastError();
+        return false;
+    }
     bytes.assign(static_cast<const char*>(data), size);
     return true;
 }
@@ -211,9 +226,12 @@ bool Win32RecordPlatform::elevated() {
 
 bool Win32RecordPlatform::writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(registryRoot(hive), kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    const LONG created =
+        RegCreateKeyExA(registryRoot(hive), kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS) {
+        lastError_ = static_cast<DWORD>(created);  // the registry returns its error, it does not set it
         return false;
+    }
     bool ok = true;
     for (const EntryValue& value : values) {
         const LONG result =
@@ -222,10 +240,25 @@ bool Win32RecordPlatform::writeEntry(RegistryHive hive, const std::vector<EntryV
                                  sizeof value.number)
                 : RegSetValueExA(key, value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.text.c_str()),
                                  static_cast<DWORD>(value.text.size() + 1));
+        if (result != ERROR_SUCCESS && ok) lastError_ = static_cast<DWORD>(result);
         ok = ok && result == ERROR_SUCCESS;
     }
     RegCloseKey(key);
     return ok;
+}
+
+std::string Win32RecordPlatform::failureText() {
+    char text[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, lastError_, 0,
+                                  text, sizeof text, nullptr);
+    if (length == 0) {
+        std::snprintf(text, sizeof text, "error %lu", static_cast<unsigned long>(lastError_));
+        length = static_cast<DWORD>(std::strlen(text));
+    }
+    // The system's text ends in a line end; the log has its own.
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+        text[--length] = '\0';
+    return text;
 }
 
 }  // namespace torvinst

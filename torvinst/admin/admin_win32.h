@@ -60,6 +60,12 @@ private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
+// The system's local clock (GetLocalTime), for the log's times.
+class SystemClock : public Clock {
+public:
+    LocalTime now() override;
+};
+
 // The installer's record: its own files, the uninstaller it carries as the
 // custom resource TV_IDR_UNINSTALLER, its rights and the registry.
 class Win32RecordPlatform : public RecordPlatform {
@@ -71,6 +77,10 @@ public:
     std::string today() override;
     bool elevated() override;
     bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) override;
+    std::string failureText() override;
+
+private:
+    DWORD lastError_ = ERROR_SUCCESS;  // of the last call that failed
 };
 
 }  // namespace torvinst

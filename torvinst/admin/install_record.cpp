@@ -1,6 +1,7 @@
 #include "install_record.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "text_paths.h"
@@ -20,6 +21,27 @@ std::string oneLine(const char* text) {
     return line;
 }
 }  // namespace
+
+std::string isoLocalTime(const LocalTime& time) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
+    return text;
+}
+
+ShellFolderKey::Read CommonFolderKey::read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize],
+                                           uint32_t& dataSize) {
+    // The machine's value and the name the user's key gives the same folder.
+    static constexpr const char* kNames[][2] = {{"Common Programs", "Programs"}, {"Common Desktop", "Desktop"}};
+    const Read read = machine_.read(index, name, data, dataSize);
+    if (read != Read::value) return read;
+    for (const auto& names : kNames)
+        if (sameText(name, names[0])) {
+            std::strcpy(name, names[1]);
+            return Read::value;
+        }
+    return Read::skipped;
+}
 
 bool LoggedPrompts::show(const InstallMessage& message) {
     log_.line(std::string("message ") + message.caption + " " + oneLine(message.text));
@@ -88,6 +110,7 @@ long InstallRecorder::create(const char* target, const char* workingFolder, cons
     }
     log_.line(std::string("shortcut ") + linkPath + " -> " + target);
     if (isFullPath(linkPath)) made_.links.push_back(linkPath);
+    (common_ ? made_.commonFolders : made_.userFolders) = true;
     // The shortcuts' own Start-menu folder goes when it is empty; the desktop never.
     const std::string menu = parentOf(linkPath);
     if (sameText(lastNameOf(menu), kStartMenuFolderName) && isFullPath(menu) &&
@@ -140,12 +163,12 @@ RecordResult writeInstallRecord(const std::string& installFolder, const Uninstal
 
     std::string image;
     if (!platform.uninstallerImage(image) || !platform.replaceFile(uninstallerPath, image)) {
-        log.line("uninstaller not written " + uninstallerPath);
+        log.line("uninstaller not written " + uninstallerPath + ": " + platform.failureText());
         return RecordResult::filesFailed;
     }
     log.line("file " + uninstallerPath);
     if (!platform.replaceFile(listPath, formatList(list))) {
-        log.line("list not written " + listPath);
+        log.line("list not written " + listPath + ": " + platform.failureText());
         return RecordResult::filesFailed;
     }
     log.line("file " + listPath);
@@ -157,7 +180,7 @@ RecordResult writeInstallRecord(const std::string& installFolder, const Uninstal
     }
     const std::string key = std::string(kHiveKeyNames[static_cast<int>(list.hive)]) + "\\" + kUninstallKey;
     if (!platform.writeEntry(list.hive, entryValues(folder, total, platform.today()))) {
-        log.line("registry entry not written " + key);
+        log.line("registry entry not written " + key + ": " + platform.failureText());
         return RecordResult::entryFailed;
     }
     log.line("registry " + key);

@@ -29,6 +29,32 @@ public:
     void line(const std::string&) override {}
 };
 
+// A moment of the local clock, as the system tells it.
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalTime now() = 0;
+};
+
+// "2026-12-13T05:40:12": ISO 8601, local time, to the second.
+std::string isoLocalTime(const LocalTime& time);
+
+// Begins every line with the time it was written and a space, then hands it
+// on to `out`.
+class TimedLog : public InstallLog {
+public:
+    TimedLog(InstallLog& out, Clock& clock) : out_(out), clock_(clock) {}
+    void line(const std::string& text) override { out_.line(isoLocalTime(clock_.now()) + " " + text); }
+
+private:
+    InstallLog& out_;
+    Clock& clock_;
+};
+
 // One value of the registry entry: text (REG_SZ) or number (REG_DWORD).
 struct EntryValue {
     const char* name;
@@ -53,6 +79,23 @@ public:
     virtual bool elevated() = 0;
     // Creates or replaces the entry's values in `hive` under kUninstallKey.
     virtual bool writeEntry(RegistryHive hive, const std::vector<EntryValue>& values) = 0;
+    // The system's text for why the last uninstallerImage, replaceFile or writeEntry failed.
+    virtual std::string failureText() = 0;
+};
+
+// The machine's Shell Folders key (HKLM) seen as the user's: its "Common
+// Programs" and "Common Desktop" values are read as "Programs" and "Desktop",
+// every other value is passed over. So the install flow and the uninstaller
+// find the folders every user sees where they look for the user's.
+class CommonFolderKey : public ShellFolderKey {
+public:
+    explicit CommonFolderKey(ShellFolderKey& machine) : machine_(machine) {}
+    bool open() override { return machine_.open(); }
+    Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override;
+    void close() override { machine_.close(); }
+
+private:
+    ShellFolderKey& machine_;
 };
 
 // Tells the log about every message, and hands it on to `forward` (none in
@@ -119,6 +162,9 @@ class InstallRecorder : public ExtractionProgress, public ShortcutMaker {
 public:
     InstallRecorder(InstallLog& log, ShortcutMaker& shortcuts) : log_(log), shortcuts_(shortcuts) {}
 
+    // The shortcuts go to the folders every user sees (CommonFolderKey's), not the user's.
+    void useCommonFolders(bool common) { common_ = common; }
+
     void memberExtracted(const InstallState& state) override;
     void begin() override { shortcuts_.begin(); }
     void end() override { shortcuts_.end(); }
@@ -131,6 +177,7 @@ private:
     InstallLog& log_;
     ShortcutMaker& shortcuts_;
     UninstallList made_;
+    bool common_ = false;
 };
 
 // The entry's values for an installation in `installFolder` whose files

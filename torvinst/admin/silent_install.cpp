@@ -27,12 +27,20 @@ int silentExitCode(InstallResult result) {
     return kExitUnpack;
 }
 
-int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, RecordPlatform& record,
-                     InstallLog& log) {
+bool shortcutsForAllUsers(const Switches& switches, bool elevated) {
+    return switches.allUsers || (switches.silent && elevated && !switches.currentUser);
+}
+
+int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, ShellFolderKey& machineFolders,
+                     RecordPlatform& record, InstallLog& log) {
     LoggedPrompts prompts(log, nullptr);
     InstallRecorder recorder(log, ports.shortcuts);
     NotingFiles files(ports.files, log);
-    const InstallPorts silent{files, ports.package, ports.decoder, prompts, ports.shellFolders, recorder};
+    CommonFolderKey commonFolders(machineFolders);
+    const bool common = shortcutsForAllUsers(switches, record.elevated());
+    recorder.useCommonFolders(common);
+    ShellFolderKey& shellFolders = common ? static_cast<ShellFolderKey&>(commonFolders) : ports.shellFolders;
+    const InstallPorts silent{files, ports.package, ports.decoder, prompts, shellFolders, recorder};
     takeInstallChoices(state, requestedFolder(switches), !switches.noIcon);
     const InstallResult installed = InstallFlow(state, silent).runInstall(&recorder);  // makes the folder absolute first
     if (!filesInPlace(installed)) {

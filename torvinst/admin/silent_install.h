@@ -22,11 +22,18 @@ const char* requestedFolder(const Switches& switches);
 // its record is written).
 int silentExitCode(InstallResult result);
 
+// The shortcuts go to the folders every user sees when /ALLUSERS asks for it,
+// and under /S with administrator rights unless /CURRENTUSER keeps them the user's.
+bool shortcutsForAllUsers(const Switches& switches, bool elevated);
+
 // Installs as Install with the switches' folder and desktop choice would,
-// with no window and no question; every message goes to the log. Leaves the
-// install record when the files are in place. Returns the exit code.
-int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, RecordPlatform& record,
-                     InstallLog& log);
+// with no window and no question; every message goes to the log. The
+// shortcuts go to the user's folders (ports.shellFolders) or to those every
+// user sees (the machine's Shell Folders key, `machineFolders`), as
+// shortcutsForAllUsers says. Leaves the install record when the files are in
+// place. Returns the exit code.
+int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts ports, ShellFolderKey& machineFolders,
+                     RecordPlatform& record, InstallLog& log);
 
 // After the dialog: when the files are in place, writes the record of the
 // installation in `state`'s folder with what `recorder` noted; a failure is

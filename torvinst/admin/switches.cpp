@@ -5,14 +5,20 @@
 
 namespace torvinst {
 
-const HelpRow kSwitchHelp[5] = {
+const HelpRow kSwitchHelp[7] = {
     {"/S", "no window, no message box, no read-me question"},
     {"/NOICON", "no desktop shortcut (without /S: the check box starts cleared)"},
+    {"/ALLUSERS",
+     "the shortcuts go to the Start menu and desktop every user sees (the common folders); with /S and "
+     "administrator rights that is the default"},
+    {"/CURRENTUSER", "the shortcuts go to the current user's Start menu and desktop, with /S too"},
     {"/LOG=file",
-     "a plain-text log (CR LF): every folder made (only those: the install folder, the members' folders, the "
+     "a plain-text log (CR LF), each line beginning with the local time to the second (2026-12-13T05:40:12): every "
+     "folder made (only those: the install folder, the members' folders, the "
      "Start-menu folder), every file and shortcut made, the uninstaller, the list, the registry entry, and every "
      "message the dialog would have shown (message CAPTION TEXT); a failed silent install adds failed FILE: REASON, "
-     "the file and the system's text for the last failure"},
+     "the file and the system's text for the last failure; an uninstaller, list or registry entry that cannot be "
+     "written gives NAME not written PATH: REASON"},
     {"/D=folder",
      "the install folder (without /S: the folder box starts with it). It comes last and runs to the end of the "
      "command line, spaces included; \"/D=C:\\Lumi Test\", quoted as a whole, works anywhere on the line"},
@@ -30,7 +36,7 @@ const HelpRow kExitCodeHelp[5] = {
 };
 
 const char kHelpCaption[] = "Help..!";
-const char kInstallerUsage[] = "torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]";
+const char kInstallerUsage[] = "torvinst.exe [/S] [/NOICON] [/ALLUSERS | /CURRENTUSER] [/LOG=file] [/D=folder]";
 
 std::string installerHelp() {
     std::string text = std::string(kInstallerUsage) + "\n";
@@ -79,6 +85,15 @@ bool takeSwitch(const std::string& token, SwitchSet set, Switches& switches) {
     if (installer && token.size() == 7 && startsWithText(token, "/NOICON")) {
         switches.noIcon = true;
         return true;
+    }
+    // Either folder choice, not both.
+    if (installer && token.size() == 9 && startsWithText(token, "/ALLUSERS")) {
+        switches.allUsers = true;
+        return !switches.currentUser;
+    }
+    if (installer && token.size() == 12 && startsWithText(token, "/CURRENTUSER")) {
+        switches.currentUser = true;
+        return !switches.allUsers;
     }
     if (installer && startsWithText(token, "/LOG=")) {
         switches.logFile = token.substr(5);

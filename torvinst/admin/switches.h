@@ -3,6 +3,8 @@
 //   /S          no window and no message box
 //   /NOICON     no desktop shortcut (installer)
 //   /LOG=file   a plain-text log of what was made (installer)
+//   /ALLUSERS   shortcuts in the folders every user sees (installer)
+//   /CURRENTUSER shortcuts in the current user's folders under /S (installer)
 //   /? /H /HELP the switches and exit codes in a message box (installer)
 //   /D=folder   the install folder; it comes last and runs to the end of the
 //               line, spaces included, or the whole switch is quoted:
@@ -21,6 +23,8 @@ struct Switches {
     bool silent = false;
     bool help = false;  // /?, /H or /HELP
     bool noIcon = false;
+    bool allUsers = false;     // /ALLUSERS
+    bool currentUser = false;  // /CURRENTUSER; never together with /ALLUSERS
     std::string logFile;  // empty: no log
     bool hasFolder = false;
     std::string folder;
@@ -37,13 +41,13 @@ struct HelpRow {
     const char* name;
     const char* text;
 };
-extern const HelpRow kSwitchHelp[5];
+extern const HelpRow kSwitchHelp[7];
 extern const HelpRow kExitCodeHelp[5];
 
 // The help's text, for its message box: the usage line, then the rows.
 std::string installerHelp();
 extern const char kHelpCaption[];
-// "torvinst.exe [/S] [/NOICON] [/LOG=file] [/D=folder]": the help's first
+// "torvinst.exe [/S] [/NOICON] [/ALLUSERS | /CURRENTUSER] [/LOG=file] [/D=folder]": the help's first
 // line, and the error box's for a switch it does not know.
 extern const char kInstallerUsage[];
 

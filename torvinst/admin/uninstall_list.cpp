@@ -52,6 +52,8 @@ std::string formatList(const UninstallList& list) {
     addLine(text, std::string("registry ") + kHiveNames[static_cast<int>(list.hive)]);
     for (const EntryKind& kind : kKinds)
         for (const std::string& value : list.*kind.entries) addLine(text, std::string(kind.word) + " " + value);
+    if (list.userFolders) addLine(text, "shortcuts user");
+    if (list.commonFolders) addLine(text, "shortcuts common");
     return text;
 }
 
@@ -86,6 +88,12 @@ bool readList(const std::string& bytes, UninstallList& list, ListProblem& proble
             haveHive = true;
             continue;
         }
+        if (word == "shortcuts") {
+            if (value == "user") list.userFolders = true;
+            else if (value == "common") list.commonFolders = true;
+            else return fail(problem, number, "unknown shortcut folders");
+            continue;
+        }
         const EntryKind* kind = nullptr;
         for (const EntryKind& k : kKinds)
             if (word == k.word) kind = &k;
@@ -99,6 +107,10 @@ bool readList(const std::string& bytes, UninstallList& list, ListProblem& proble
 
 void mergeList(UninstallList& into, const UninstallList& more) {
     into.hive = more.hive;
+    // Shortcuts of a list without the folders' line are in the user's folders.
+    const bool intoHasShortcuts = !into.links.empty() || !into.menuFolders.empty();
+    into.userFolders = into.userFolders || more.userFolders || (intoHasShortcuts && inUserFolders(into));
+    into.commonFolders = into.commonFolders || more.commonFolders;
     for (const EntryKind& kind : kKinds)
         for (const std::string& value : more.*kind.entries)
             if (!contains(into.*kind.entries, value)) (into.*kind.entries).push_back(value);

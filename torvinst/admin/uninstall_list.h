@@ -6,6 +6,8 @@
 //   file templates\Default\button.bmp  (a member, relative to the folder)
 //   link C:\...\Programs\Torvelle\Torvelle.lnk
 //   menu C:\...\Programs\Torvelle      (the Start-menu folder)
+//   shortcuts common                   (or user: whose Shell Folders the shortcuts went to;
+//                                       a list without this line is of the user's)
 // The list is read back from disk, where anyone who may write the folder can
 // change it: reading checks every line and refuses the whole list on the
 // first one that is not as written here.
@@ -28,7 +30,13 @@ struct UninstallList {
     std::vector<std::string> files;        // inside names, relative to the install folder
     std::vector<std::string> links;        // full paths of shortcut files (".lnk")
     std::vector<std::string> menuFolders;  // full paths of Start-menu folders
+    bool userFolders = false;              // shortcuts were made in the current user's folders
+    bool commonFolders = false;            // shortcuts were made in the folders every user sees
 };
+
+// The uninstaller looks for the shortcuts in the user's folders when the
+// list says so or names no folders at all (a list from before the line).
+inline bool inUserFolders(const UninstallList& list) { return list.userFolders || !list.commonFolders; }
 
 std::string formatList(const UninstallList& list);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "install_record.h"
 #include "text_paths.h"
 #include "version.h"
 
@@ -163,6 +164,21 @@ std::string leftMessage(const std::vector<std::string>& left) {
     return text;
 }
 
+namespace {
+// The places of exactly the folders the list says its shortcuts went to.
+ShortcutPlaces placesOf(const UninstallList& list, UninstallPorts& ports) {
+    ShortcutPlaces places;
+    if (inUserFolders(list)) places = shortcutPlaces(ports.shellFolders);
+    if (list.commonFolders) {
+        CommonFolderKey common(ports.machineFolders);
+        const ShortcutPlaces more = shortcutPlaces(common);
+        places.menuFolders.insert(places.menuFolders.end(), more.menuFolders.begin(), more.menuFolders.end());
+        places.linkFolders.insert(places.linkFolders.end(), more.linkFolders.begin(), more.linkFolders.end());
+    }
+    return places;
+}
+}  // namespace
+
 UninstallOutcome runUninstall(const std::string& installFolder, bool silent, UninstallPorts ports) {
     UninstallOutcome outcome;
     const std::string folder = withBackslash(installFolder);
@@ -171,7 +187,7 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
     UninstallList list;
     ListProblem problem;
     if (!ports.files.readFile(listPath, bytes, kListSizeLimit) || !readList(bytes, list, problem) ||
-        !listStaysInPlaces(list, shortcutPlaces(ports.shellFolders), problem)) {
+        !listStaysInPlaces(list, placesOf(list, ports), problem)) {
         if (!silent) ports.prompts.show(kListMissing);
         outcome.exitCode = kUninstallNoList;
         return outcome;

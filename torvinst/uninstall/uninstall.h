@@ -59,7 +59,8 @@ struct UninstallPorts {
     UninstallFiles& files;
     UninstallEntry& entry;
     InstallPrompts& prompts;
-    ShellFolderKey& shellFolders;  // where the installer put its shortcuts
+    ShellFolderKey& shellFolders;    // the user's Shell Folders key
+    ShellFolderKey& machineFolders;  // the machine's, read through CommonFolderKey
 };
 
 // The only places a list may name outside the install folder: the

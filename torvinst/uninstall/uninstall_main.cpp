@@ -166,7 +166,9 @@ int uninstallIn(const std::string& folder, bool silent, HANDLE parent, HANDLE re
     RegistryUninstallEntry entry;
     Win32InstallPrompts prompts;
     RegistryShellFolders shellFolders;
-    const UninstallOutcome outcome = runUninstall(folder, silent, {files, entry, prompts, shellFolders});
+    RegistryShellFolders machineFolders(HKEY_LOCAL_MACHINE);
+    const UninstallOutcome outcome =
+        runUninstall(folder, silent, {files, entry, prompts, shellFolders, machineFolders});
     if (report != nullptr && report != INVALID_HANDLE_VALUE) {
         const int32_t code = outcome.exitCode;
         DWORD written = 0;

@@ -34,7 +34,9 @@ bool Win32InstallPrompts::show(const InstallMessage& message) {
     return MessageBoxA(message.ownedByDialog ? dialog_ : nullptr, message.text, message.caption, style) == IDYES;
 }
 
-bool RegistryShellFolders::open() { return RegOpenKeyA(HKEY_CURRENT_USER, kShellFoldersKey, &key_) == ERROR_SUCCESS; }
+bool RegistryShellFolders::open() {
+    return RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE, &key_) == ERROR_SUCCESS;
+}
 
 ShellFolderKey::Read RegistryShellFolders::read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize],
                                                 uint32_t& dataSize) {

@@ -18,13 +18,16 @@ private:
     HWND dialog_ = nullptr;
 };
 
+// The Shell Folders key of the user (HKEY_CURRENT_USER) or of the machine (HKEY_LOCAL_MACHINE).
 class RegistryShellFolders : public ShellFolderKey {
 public:
+    explicit RegistryShellFolders(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
     bool open() override;
     Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override;
     void close() override;
 
 private:
+    HKEY root_;
     HKEY key_ = nullptr;
 };
 

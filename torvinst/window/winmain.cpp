@@ -31,8 +31,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
             Win32InstallPrompts().show({text.c_str(), kHelpCaption, MessageIcon::information, false, false});
         return 0;
     }
-    FileLog log;
-    if (!switches.bad.empty() || (!switches.logFile.empty() && !log.open(switches.logFile))) {
+    FileLog logFile;
+    SystemClock clock;
+    TimedLog log(logFile, clock);
+    if (!switches.bad.empty() || (!switches.logFile.empty() && !logFile.open(switches.logFile))) {
         const std::string text = "Unknown switch, or one whose value can not be used:\n" +
                                  (switches.bad.empty() ? "/LOG=" + switches.logFile : switches.bad) +
                                  "\nUse: " + kInstallerUsage;
@@ -53,12 +55,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     MemberStreamDecoder decoder;
     Win32InstallPrompts prompts;
     RegistryShellFolders shellFolders;
+    RegistryShellFolders machineFolders(HKEY_LOCAL_MACHINE);
     ShellLinkShortcuts shortcuts;
     WinExecStarter starter;
     Win32RecordPlatform record;
     if (switches.silent) {
         const int code = runSilentInstall(installState, switches,
-                                          {files, package, decoder, prompts, shellFolders, shortcuts}, record, log);
+                                          {files, package, decoder, prompts, shellFolders, shortcuts}, machineFolders,
+                                          record, log);
         if (length > 0 && length < sizeof startDirectory) SetCurrentDirectoryA(startDirectory);
         return code;
     }
@@ -66,8 +70,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     LoggedPrompts loggedPrompts(log, &prompts);
     InstallRecorder recorder(log, shortcuts);
     NotingFiles notingFiles(files, log);
+    // In the dialog only /ALLUSERS takes the folders every user sees.
+    CommonFolderKey commonFolders(machineFolders);
+    const bool common = shortcutsForAllUsers(switches, false);
+    recorder.useCommonFolders(common);
     InstallDialogSetup setup{installState,
-                             {notingFiles, package, decoder, loggedPrompts, shellFolders, recorder},
+                             {notingFiles, package, decoder, loggedPrompts,
+                              common ? static_cast<ShellFolderKey&>(commonFolders) : shellFolders, recorder},
                              &recorder,
                              requestedFolder(switches),
                              !switches.noIcon};

@@ -54,4 +54,15 @@ saw "exit 0"
 wait_gone "$install_dir"
 [ ! -e "$programs/Torvelle" ] || fail "the Start-menu folder is still there"
 [ -z "$(entry "$uninstall_key")" ] || fail "the entry is still there"
+
+echo "--- the dialog with /ALLUSERS: the shortcuts in the folders every user sees, and the uninstaller removes them there"
+drive --press Install --press No "$torvinst_win /ALLUSERS /D=C:\\Lumi Test"
+saw 'window #32770 "Finish..!"'
+saw "exit 1"
+check_links "$common_programs" "$common_desktop"
+[ ! -e "$programs/Torvelle" ] && [ ! -e "$desktop/Torvelle.lnk" ] || fail "shortcuts in the user's folders"
+drive '"C:\Lumi Test\uninstall.exe" /S'
+saw "exit 0"
+wait_gone "$install_dir"
+[ ! -e "$common_programs/Torvelle" ] && [ ! -e "$common_desktop/Torvelle.lnk" ] || fail "the common shortcuts stayed"
 echo PASS

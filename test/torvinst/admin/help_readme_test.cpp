@@ -57,9 +57,11 @@ TEST(InstallerHelp, MatchesTheReadmesTablesRowForRow) {
     }
     // The box shows every row.
     const std::string help = installerHelp();
-    for (const auto* table : {&kSwitchHelp, &kExitCodeHelp})
-        for (const HelpRow& row : *table)
-            EXPECT_NE(help.find(std::string(row.name) + "\t" + row.text), std::string::npos) << row.name;
+    const auto shows = [&](const HelpRow& row) {
+        EXPECT_NE(help.find(std::string(row.name) + "\t" + row.text), std::string::npos) << row.name;
+    };
+    for (const HelpRow& row : kSwitchHelp) shows(row);
+    for (const HelpRow& row : kExitCodeHelp) shows(row);
 }
 
 TEST(InstallerHelp, IsAskedForByItsThreeSwitchesOnly) {

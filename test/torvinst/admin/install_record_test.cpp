@@ -74,12 +74,23 @@ public:
         entries[hive] = values;
         return true;
     }
+    std::string failureText() override { return "Access denied."; }
 
     std::map<std::string, std::string> files;
     std::map<RegistryHive, std::vector<EntryValue>> entries;
     std::string refused;
     bool admin = true;
     bool entryWritable = true;
+};
+
+// A clock that stands still at the time it is given.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(LocalTime time) : time_(time) {}
+    LocalTime now() override { return time_; }
+
+private:
+    LocalTime time_;
 };
 
 InstallState stateFor(const char* folder, const char* member) {
@@ -180,7 +191,7 @@ TEST(InstallRecord, InstallingAgainKeepsOneListCoveringBoth) {
     EXPECT_EQ(log.lines[0].rfind("list replaced, it was damaged", 0), 0u);
 }
 
-TEST(InstallRecord, FailuresAreToldApart) {
+TEST(InstallRecord, FailuresAreToldApartAndTheLogNamesWhatFailedAndWhy) {
     UninstallList made;
     made.files = {"torvelle.exe"};
     LinesLog log;
@@ -195,7 +206,32 @@ TEST(InstallRecord, FailuresAreToldApart) {
     FakeRecord noEntry;
     noEntry.entryWritable = false;
     EXPECT_EQ(writeInstallRecord("C:\\L", made, noEntry, log), RecordResult::entryFailed);
+    EXPECT_THAT(log.lines, Contains("uninstaller not written C:\\L\\uninstall.exe: Access denied."));
+    EXPECT_THAT(log.lines, Contains("list not written C:\\L\\uninstall.lst: Access denied."));
+    EXPECT_THAT(log.lines, Contains(std::string("registry entry not written HKEY_LOCAL_MACHINE\\") + kUninstallKey +
+                                    ": Access denied."));
 }
+
+// ---- the log's times ----
+
+TEST(TimedLog, EachLineBeginsWithTheLocalTimeToTheSecond) {
+    const struct {
+        LocalTime time;
+        const char* text;
+    } cases[] = {
+        {{2026, 12, 13, 5, 40, 12}, "2026-12-13T05:40:12 "},
+        {{2027, 1, 2, 0, 0, 0}, "2027-01-02T00:00:00 "},  // every field padded to its width
+        {{1999, 10, 31, 23, 59, 59}, "1999-10-31T23:59:59 "},
+    };
+    for (const auto& c : cases) {
+        LinesLog lines;
+        FixedClock clock(c.time);
+        TimedLog log(lines, clock);
+        log.line("file C:\\Lumi\\readme.txt");
+        EXPECT_THAT(lines.lines, ElementsAre(std::string(c.text) + "file C:\\Lumi\\readme.txt"));
+    }
+}
+
 
 // ---- the silent install ----
 
@@ -214,13 +250,14 @@ public:
     bool open() override { return !programs.empty(); }
     Read read(uint32_t index, char (&name)[kPathSize], char (&data)[kPathSize], uint32_t& dataSize) override {
         if (index > 0) return Read::end;
-        std::strcpy(name, "Programs");
+        std::strcpy(name, valueName.c_str());
         std::strcpy(data, programs.c_str());
         dataSize = static_cast<uint32_t>(programs.size() + 1);
         return Read::value;
     }
     void close() override {}
     std::string programs;
+    std::string valueName = "Programs";
 };
 
 std::string windowsPath(const fs::path& p) {
@@ -239,6 +276,7 @@ protected:
         fs::create_directories(root_);
         fs::current_path(root_);
         std::memset(&state_, 0, sizeof state_);
+        machine_.valueName = "Common Programs";
         for (const char* name : {"torvelle.exe", "readme.txt", "templates\\Default\\button.bmp"})
             torvinst_test::appendStored(package_, name, std::string("content of ") + name);
     }
@@ -250,8 +288,8 @@ protected:
     int install(const std::string& commandLine, bool withPackage = true) {
         MemoryPackageSource source(withPackage ? package_.data() : nullptr, static_cast<uint32_t>(package_.size()));
         const Switches switches = parseSwitches(commandLine.c_str(), SwitchSet::installer);
-        return runSilentInstall(state_, switches, {files_, source, decoder_, prompts_, shell_, shortcuts_}, record_,
-                                log_);
+        return runSilentInstall(state_, switches, {files_, source, decoder_, prompts_, shell_, shortcuts_}, machine_,
+                                record_, log_);
     }
 
     InstallState state_;
@@ -259,6 +297,7 @@ protected:
     MemberStreamDecoder decoder_;
     NoWindowPrompts prompts_;
     ShellFoldersStub shell_;
+    ShellFoldersStub machine_;  // the machine's key: "Common Programs"
     FakeShortcuts shortcuts_;
     FakeRecord record_;
     LinesLog log_;
@@ -306,9 +345,48 @@ TEST_F(SilentInstallTest, FailuresGiveTheirExitCodesAndNoEntry) {
     EXPECT_EQ(install("/S /D=" + windowsPath(root_ / "b")), kExitUnpack);
 }
 
+TEST_F(SilentInstallTest, TheShortcutsGoToTheFoldersTheSwitchesAndRightsChooseAndTheListSaysWhich) {
+    fs::create_directories(root_ / "Programs");
+    fs::create_directories(root_ / "Common Programs");
+    shell_.programs = windowsPath(root_ / "Programs");
+    machine_.programs = windowsPath(root_ / "Common Programs");
+    const struct {
+        const char* switches;
+        bool admin;
+        bool common;
+    } cases[] = {
+        {"/S", true, true},
+        {"/S /ALLUSERS", true, true},
+        {"/S /CURRENTUSER", true, false},
+        {"/S", false, false},
+        {"/S /allusers", false, true},  // asked for: tried, and a warning where the rights do not reach
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches + std::string(c.admin ? " admin" : ""));
+        std::memset(&state_, 0, sizeof state_);
+        record_ = FakeRecord();
+        record_.admin = c.admin;
+        const std::string folder = windowsPath(root_ / "Lumi");
+        ASSERT_EQ(install(std::string(c.switches) + " /D=" + folder), kExitInstalled);
+        const std::string menu = (c.common ? machine_.programs : shell_.programs) + "\\Torvelle";
+        EXPECT_THAT(log_.lines, Contains("shortcut " + menu + "\\Torvelle.lnk -> " + folder + "\\torvelle.exe"));
+        UninstallList list;
+        ListProblem problem;
+        ASSERT_TRUE(readList(record_.files[folder + "\\uninstall.lst"], list, problem));
+        EXPECT_EQ(list.commonFolders, c.common);
+        EXPECT_EQ(list.userFolders, !c.common);
+        log_.lines.clear();
+    }
+    // Both switches: refused, nothing installed.
+    std::memset(&state_, 0, sizeof state_);
+    EXPECT_EQ(parseSwitches("/S /ALLUSERS /CURRENTUSER", SwitchSet::installer).bad, "/CURRENTUSER");
+    EXPECT_EQ(parseSwitches("/CURRENTUSER /ALLUSERS", SwitchSet::installer).bad, "/ALLUSERS");
+}
+
 TEST_F(SilentInstallTest, TheLogNamesOnlyTheFoldersMadeAndAFailuresFileAndCause) {
     fs::create_directories(root_ / "Programs");
     shell_.programs = windowsPath(root_ / "Programs");
+    record_.admin = false;  // the user's folders
     const std::string folder = windowsPath(root_ / "Lumi Test");
     const auto folderLines = [&] {
         std::vector<std::string> lines;
@@ -340,6 +418,24 @@ TEST_F(SilentInstallTest, TheLogNamesOnlyTheFoldersMadeAndAFailuresFileAndCause)
 #else
     EXPECT_EQ(reason, std::strerror(ENOTDIR));
 #endif
+}
+
+TEST_F(SilentInstallTest, ThroughATimedLogEveryLineOfAnInstallBeginsWithTheTime) {
+    fs::create_directories(root_ / "Programs");
+    shell_.programs = windowsPath(root_ / "Programs");
+    const std::string folder = windowsPath(root_ / "Lumi Test");
+    LinesLog timed;
+    FixedClock clock({2026, 12, 13, 5, 40, 12});
+    TimedLog log(timed, clock);
+    MemoryPackageSource source(package_.data(), static_cast<uint32_t>(package_.size()));
+    const Switches switches = parseSwitches(("/S /D=" + folder).c_str(), SwitchSet::installer);
+    ASSERT_EQ(runSilentInstall(state_, switches, {files_, source, decoder_, prompts_, shell_, shortcuts_}, machine_,
+                               record_, log),
+              kExitInstalled);
+    ASSERT_FALSE(timed.lines.empty());
+    for (const std::string& line : timed.lines) EXPECT_EQ(line.rfind("2026-12-13T05:40:12 ", 0), 0u) << line;
+    EXPECT_THAT(timed.lines, Contains("2026-12-13T05:40:12 folder " + folder));
+    EXPECT_THAT(timed.lines, Contains("2026-12-13T05:40:12 file " + folder + "\\readme.txt"));
 }
 
 TEST(SilentInstall, EachInstallResultHasItsExitCode) {

@@ -19,26 +19,30 @@ saw "exit 4"
 
 echo "--- /S into a folder under a file: exit code 3, no entry"
 echo "not a folder" >"$drive_c/plain-file"
+started=$(now)
 drive "$torvinst_win /S /LOG=C:\failed.log /D=C:\plain-file\Lumi"
 saw "exit 3"
+ended=$(now)
 # The log names the file that could not be written and the system's reason.
-grep -q '^failed C:\\plain-file\\Lumi\\[^:]*: [A-Z].' <(tr -d '\r' <"$drive_c/failed.log") ||
+failed_log=$(log_text "$drive_c/failed.log" "$started" "$ended")
+grep -q '^failed C:\\plain-file\\Lumi\\[^:]*: [A-Z].' <<<"$failed_log" ||
   fail "the log names no failed file and reason: $(cat "$drive_c/failed.log")"
 saw_no_window
 [ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered"
 
-echo "--- /S /LOG= /D=C:\\Lumi Test: exit code 0, no window"
+echo "--- /S /LOG= /D=C:\\Lumi Test: exit code 0, no window, the shortcuts in the folders every user sees"
 day_before=$(date +%Y%m%d)
+started=$(now)
 drive "$torvinst_win /s /LOG=C:\lumi.log /D=C:\Lumi Test"
 saw "exit 0"
+ended=$(now)
 day_after=$(date +%Y%m%d)
 saw_no_window
 check_members
-for link in "$programs/Torvelle/Torvelle.lnk" "$programs/Torvelle/ReadMe.lnk" "$programs/Torvelle/Template.lnk" \
-            "$desktop/Torvelle.lnk"; do
-  check "no shortcut $link" test -f "$link"
-done
-log=$(tr -d '\r' <"$drive_c/lumi.log")
+check_links "$common_programs" "$common_desktop"
+[ ! -e "$programs/Torvelle" ] && [ ! -e "$desktop/Torvelle.lnk" ] || fail "shortcuts in the user's folders"
+grep -qx 'shortcuts common' <(tr -d '\r' <"$install_dir/uninstall.lst") || fail "the list does not say the common folders"
+log=$(log_text "$drive_c/lumi.log" "$started" "$ended")
 while IFS= read -r member; do
   grep -qxF "file C:\\Lumi Test\\${member//\//\\}" <<<"$log" || fail "the log does not name $member"
 done < <(cd "$stage" && find . -type f | sed 's|^\./||')
@@ -105,7 +109,7 @@ rm -f "$copies"
 [[ $copy =~ /Temp/~LvUn[0-9a-f]{16}/uninstall\.exe$ ]] || fail "the copy did not run from a folder of its own with an unpredictable name: '$copy'"
 [ "$(cd "$install_dir" && find . -type f)" = "./templates/Default/notes.txt" ] || fail "left in the folder: $(find "$install_dir")"
 [ "$(cat "$install_dir/templates/Default/notes.txt")" = mine ] || fail "the user's file changed"
-for gone in "$programs/Torvelle" "$desktop/Torvelle.lnk" "$install_dir/templates/Round Corner"; do
+for gone in "$common_programs/Torvelle" "$common_desktop/Torvelle.lnk" "$install_dir/templates/Round Corner"; do
   [ ! -e "$gone" ] || fail "$gone is still there"
 done
 [ -z "$(entry "$uninstall_key")" ] || fail "the entry is still there"
@@ -128,10 +132,20 @@ echo "--- and with nothing of its own left, the install folder goes too"
 rm "$install_dir/templates/Default/notes.txt"
 drive "$torvinst_win /S /NOICON /D=C:\Lumi Test"
 saw "exit 0"
-[ ! -e "$desktop/Torvelle.lnk" ] || fail "/NOICON made a desktop shortcut"
+[ ! -e "$common_desktop/Torvelle.lnk" ] || fail "/NOICON made a desktop shortcut"
 drive '"C:\Lumi Test\uninstall.exe" /S'
 saw "exit 0"
 wait_gone "$install_dir"
+
+echo "--- /S /CURRENTUSER: the shortcuts in the user's folders, and the uninstaller removes them there"
+drive "$torvinst_win /S /CURRENTUSER /D=C:\Lumi Test"
+saw "exit 0"
+check_links "$programs" "$desktop"
+[ ! -e "$common_programs/Torvelle" ] && [ ! -e "$common_desktop/Torvelle.lnk" ] || fail "shortcuts in the common folders"
+drive '"C:\Lumi Test\uninstall.exe" /S'
+saw "exit 0"
+wait_gone "$install_dir"
+[ ! -e "$programs/Torvelle" ] && [ ! -e "$desktop/Torvelle.lnk" ] || fail "the user's shortcuts stayed"
 
 echo "--- /D= with forward slashes and with ..: the folder is recorded as the system resolves it, and the entry goes"
 for form in 'C:/Lumi Fwd' 'C:\setup\..\Lumi Dots'; do

@@ -72,6 +72,8 @@ TEST(UninstallList, DamagedListsAreRefusedWithTheLineAtFault) {
         {head + "link Desktop\\Torvelle.lnk\r\n", 3},
         {head + "link C:\\a\\..\\Torvelle.lnk\r\n", 3},
         {head + "menu Torvelle\r\n", 3},
+        {head + "shortcuts everyone\r\n", 3},
+        {head + "shortcuts Common\r\n", 3},  // as written, in its letters
         {head + std::string(1u << 20, 'x') + "\r\n", 0},  // larger than any list
     };
     for (const Row& r : rows) {
@@ -96,6 +98,28 @@ TEST(UninstallList, InstallingAgainMergesIntoOneListWithoutDuplicates) {
     EXPECT_THAT(earlier.files, ElementsAre("torvelle.exe", "templates\\Transparent 3D\\main.bmp", "readme.txt"));
     EXPECT_EQ(earlier.links.size(), 2u);
     EXPECT_EQ(earlier.menuFolders.size(), 1u);
+}
+
+TEST(UninstallList, SaysWhoseFoldersTheShortcutsWentToAndAMergeKeepsBoth) {
+    const std::string head = "Lumivane uninstall list 1\r\nregistry HKLM\r\n";
+    UninstallList list;
+    ListProblem problem;
+    ASSERT_TRUE(readList(head + "shortcuts common\r\n", list, problem));
+    EXPECT_TRUE(list.commonFolders);
+    EXPECT_FALSE(list.userFolders);
+    EXPECT_FALSE(inUserFolders(list));
+    EXPECT_EQ(formatList(list), head + "shortcuts common\r\n");
+    // A list from before the line: its shortcuts are the user's.
+    ASSERT_TRUE(readList(head + "menu C:\\users\\me\\Programs\\Torvelle\r\n", list, problem));
+    EXPECT_TRUE(inUserFolders(list));
+    // Installed for all users over it: the list names both folders.
+    UninstallList now;
+    now.commonFolders = true;
+    mergeList(list, now);
+    EXPECT_TRUE(list.userFolders);
+    EXPECT_TRUE(list.commonFolders);
+    ASSERT_TRUE(readList(formatList(list), now, problem));
+    EXPECT_TRUE(now.userFolders && now.commonFolders);
 }
 
 // The system names an opened file by its final path; the file operations

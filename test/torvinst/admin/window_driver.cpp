@@ -35,7 +35,7 @@ std::string oneLine(std::string text) {
 }
 
 std::string textOf(HWND window) {
-    char text[1024] = {};
+    char text[4096] = {};  // the help box's text is longer than 1 KB
     DWORD_PTR copied = 0;
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
                         &copied);

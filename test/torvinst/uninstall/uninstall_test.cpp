@@ -110,9 +110,14 @@ public:
         return Read::value;
     }
     void close() override {}
+    FakeShellFolders() = default;
+    explicit FakeShellFolders(std::map<std::string, std::string> v) : values(std::move(v)) {}
     std::map<std::string, std::string> values = {{"Desktop", "C:\\users\\me\\Desktop"},
                                                  {"Programs", "C:\\users\\me\\Programs"}};
 };
+
+const std::string kCommonPrograms = "C:\\ProgramData\\Start Menu\\Programs";
+const std::string kCommonDesktop = "C:\\users\\Public\\Desktop";
 
 class Answers : public InstallPrompts {
 public:
@@ -147,13 +152,20 @@ protected:
         files_.entries[kList] = PathKind::file;
         files_.contents[kList] = text;
     }
-    UninstallOutcome run(bool silent) { return runUninstall(kFolder, silent, {files_, entry_, answers_, shell_}); }
+    UninstallOutcome run(bool silent) {
+        return runUninstall(kFolder, silent, {files_, entry_, answers_, shell_, machine_});
+    }
 
     UninstallList list_;
     FakeFiles files_;
     FakeEntry entry_;
     Answers answers_;
     FakeShellFolders shell_;
+    // The machine's key: the folders every user sees, among values of other names.
+    FakeShellFolders machine_{{{"Common Desktop", kCommonDesktop},
+                               {"Common Programs", kCommonPrograms},
+                               {"Desktop", "C:\\elsewhere\\Desktop"},
+                               {"Programs", "C:\\elsewhere\\Programs"}}};
 };
 
 TEST_F(UninstallTest, RemovesEverythingListedThenTheEntryAndTheList) {
@@ -238,6 +250,58 @@ TEST(ShortcutPlaces, AreTheStartMenuFolderAndTheDesktopOfTheShellFolders) {
     list.links = {"C:\\users\\me\\Desktop\\Torvelle.lnk"};
     ListProblem problem;
     EXPECT_TRUE(listStaysInPlaces(list, places, problem));
+}
+
+TEST_F(UninstallTest, ShortcutsAreLookedForInExactlyTheFoldersTheListNames) {
+    const std::string commonMenu = kCommonPrograms + "\\Torvelle";
+    const std::string commonLink = commonMenu + "\\Torvelle.lnk";
+    const std::string commonDesktopLink = kCommonDesktop + "\\Torvelle.lnk";
+    const auto listWith = [&](bool user, bool common) {
+        UninstallList list = list_;
+        list.menuFolders = {commonMenu};
+        list.links = {commonLink, commonDesktopLink};
+        list.userFolders = user;
+        list.commonFolders = common;
+        files_.entries[commonMenu] = PathKind::folder;
+        files_.entries[kCommonDesktop] = PathKind::folder;
+        for (const std::string& link : list.links) {
+            files_.entries[link] = PathKind::file;
+            files_.contents[link] = kFolder + "\\torvelle.exe";
+        }
+        writeList(formatList(list));
+    };
+    // The common folders' shortcuts, in a list that names the common folders: removed.
+    listWith(false, true);
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
+    EXPECT_EQ(files_.entries.count(commonLink), 0u);
+    EXPECT_EQ(files_.entries.count(commonDesktopLink), 0u);
+    EXPECT_EQ(files_.entries.count(commonMenu), 0u);
+    // The same in a list of the user's folders, or of none (a list from before): refused, nothing removed.
+    for (const bool user : {true, false}) {
+        SetUp();
+        listWith(user, false);
+        EXPECT_EQ(run(true).exitCode, kUninstallNoList) << user;
+        EXPECT_EQ(files_.entries.count(commonLink), 1u);
+    }
+    // The machine key's other values are no places: "Programs" there is not the common folder.
+    SetUp();
+    UninstallList list = list_;
+    list.menuFolders = {"C:\\elsewhere\\Programs\\Torvelle"};
+    list.links.clear();
+    list.commonFolders = true;
+    writeList(formatList(list));
+    EXPECT_EQ(run(true).exitCode, kUninstallNoList);
+    // Both named (a common install over a per-user one): both folders' shortcuts go.
+    SetUp();
+    list = list_;
+    list.userFolders = true;
+    list.commonFolders = true;
+    list.links.push_back(commonLink);
+    files_.entries[commonLink] = PathKind::file;
+    files_.contents[commonLink] = kFolder + "\\torvelle.exe";
+    writeList(formatList(list));
+    EXPECT_EQ(run(true).exitCode, kUninstallDone);
+    EXPECT_EQ(files_.entries.count(commonLink), 0u);
 }
 
 TEST_F(UninstallTest, SilentAsksAndTellsNothing) {

@@ -65,7 +65,7 @@ struct CopiesRunner::Worker {
     }
 };
 
-CopiesRunner::CopiesRunner(std::string program, SecondsClock clock) : program_(std::move(program)), clock_(clock) {}
+CopiesRunner::CopiesRunner(std::string program) : program_(std::move(program)) {}
 
 CopiesRunner::~CopiesRunner() { Stop(); }
 

@@ -43,7 +43,7 @@ uint64_t CopiesScore(const std::vector<CopyReport>& reports);
 class CopiesRunner : public CopiesMeasure {
 public:
     // `program`: the worker's executable (korvanti-cli itself).
-    explicit CopiesRunner(std::string program, SecondsClock clock = SteadySeconds);
+    explicit CopiesRunner(std::string program);
     ~CopiesRunner() override;
 
     // Has `copies` workers each measure `row` with `loops`: every one is told
@@ -64,7 +64,6 @@ private:
     bool Fail(const std::string& why);
 
     std::string program_;
-    SecondsClock clock_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<CopyReport> reports_;
     std::string error_;

@@ -316,8 +316,13 @@ def copies_check(command, folder):
     table = [t for t in tree.iter("table") if "copies" in classes(t)]
     check(len(table) == 1, "no copies section")
     rows = [[text_of(cell) for cell in row] for row in table[0].find("tbody").findall("tr")]
-    lines = re.findall(r"^(.{26}) +(\d+) +(\d+) +(\d+\.\d\d)$", report, re.M)
+    # A scaling past the copies (a loaded machine gives one now and then) is
+    # marked " !" in both, and told under both tables.
+    lines = re.findall(r"^(.{26}) +(\d+) +(\d+) +(\d+\.\d\d(?: !)?)$", report, re.M)
     check(len(lines) == 2, "the report's copies section: %r" % report)
+    marked = any(l[3].endswith(" !") for l in lines)
+    check(("copies can give" in report) == marked and ("copies can give" in text_of(tree.find(".//body"))) == marked,
+          "copies: the mark's note in the report %r or the page" % report)
     check([[row[0], row[1], row[2], row[4]] for row in rows] ==
           [[l[0].strip(), grouped(l[1]), grouped(l[2]), l[3]] for l in lines],
           "copies %s, the report %s" % (rows, lines))

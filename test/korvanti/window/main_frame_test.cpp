@@ -377,10 +377,10 @@ TEST_F(MainFrameTest, ADriveRunShowsItsBlockAndAFailedDriveItsOwnMessageBox) {
     // Nothing of drive C; drive Z's group and block.
     EXPECT_EQ(resultTable.thisComputer[0].code[0], 'Z');
     EXPECT_STREQ(resultTable.thisComputer[0].value, "     10240");
-    EXPECT_STREQ(resultTable.thisComputer[6].value, "        20");
+    EXPECT_STREQ(resultTable.thisComputer[6].value, "        25");  // the fake thread's quarter of the wall time
     EXPECT_EQ(resultTable.thisComputer[7].code[0], '\0');
     EXPECT_STREQ(reportText.line[4], "                             Drive Z        ");
-    EXPECT_STREQ(reportText.line[11], "CPU usage                         20  percent ");
+    EXPECT_STREQ(reportText.line[11], "CPU usage                         25  percent ");
     const ClientPicture picture = Picture();
     EXPECT_TRUE(picture.InkIn(14 * 11, 14 * 12).any());
     EXPECT_FALSE(picture.InkIn(14 * 12, picture.height()).any());

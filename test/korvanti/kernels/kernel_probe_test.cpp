@@ -58,9 +58,11 @@ uint64_t UlpsApart(double a, double b) {
 // On Windows the kernel calls msvcrt.dll's functions, while the published
 // program here is compiled against the toolchain's own static ones: the
 // results of modules 7 (sin, cos, atan) and 11 (exp, log) may differ there in
-// their last bits (2 to 3 units seen under Wine). Every other value, and
-// every value on Linux, matches bit for bit.
-constexpr uint64_t kWindowsLibraryUlps = 16;
+// their last bits, and module 7 feeds each result into its next round, so the
+// difference grows with the loops (2 to 3 units seen under wine64, 31 after
+// three loops under wine32). Every other value, and every value on Linux,
+// matches bit for bit.
+constexpr uint64_t kWindowsLibraryUlps = 64;
 bool LibraryValueOnWindows(int module) {
 #if defined(_WIN32)
     return module == 7 || module == 11;

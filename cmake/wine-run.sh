@@ -63,7 +63,10 @@ mkdir -p "$prefix"
 # as long as they live, and whoever reads them (ctest) waits for nothing. The
 # server stays up 30 s after its last client, sparing the many short test
 # programs the start-up; when it is already up, both calls return at once.
+# wineboot also carries out the moves and removals that programs named for the
+# next restart (PendingFileRenameOperations); WINE_RUN_KEEP_PENDING=1 skips
+# it, for a test that reads them first while the prefix's server is up.
 "$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+[ "${WINE_RUN_KEEP_PENDING:-}" = 1 ] || "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
 exec "$wine" "$@"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "resource_ids.h"
 #include "text_paths.h"
@@ -98,24 +99,79 @@ bool removeRegularFile(const std::string& path) {
     return removeRegularFile(path, [&](const std::string& finalPath) { return sameFinalPath(finalPath, expected); });
 }
 
-bool removeRegularFile(const std::string& path, const FinalPathCheck& allowed) {
-    // Opened without following a link; what is removed is what was checked.
+namespace {
+
+// Opens `path` for removal or renaming without following a link, when it is
+// a regular file on a disk whose final path `allowed` accepts; what is then
+// done through the handle is done to what was checked.
+HANDLE openCheckedFile(const std::string& path, const FinalPathCheck& allowed) {
     HANDLE file = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return file;
     BY_HANDLE_FILE_INFORMATION info;
     std::string finalPath;
-    bool removed = false;
     if (GetFileInformationByHandle(file, &info) && GetFileType(file) == FILE_TYPE_DISK &&
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-        finalPathOf(file, finalPath) && allowed(finalPath)) {
-        FILE_DISPOSITION_INFO disposition;
-        disposition.DeleteFile = TRUE;
-        removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+        finalPathOf(file, finalPath) && allowed(finalPath))
+        return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+}
+
+// A running program's file cannot be opened for writing, whatever the sharing asked.
+bool heldByAProgram(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
     }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Renames the open file to the full path `to`, never over an existing file.
+// The name is given in the system's own form ("\??\C:\..."): a bare name
+// would be taken in the current folder on some systems.
+bool renameOpenFile(HANDLE file, const std::string& to) {
+    const std::string systemPath = "\\??\\" + to;
+    const int length = MultiByteToWideChar(CP_ACP, 0, systemPath.c_str(), -1, nullptr, 0);
+    if (length <= 1) return false;
+    std::vector<unsigned char> block(sizeof(FILE_RENAME_INFO) + static_cast<size_t>(length) * sizeof(WCHAR));
+    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    MultiByteToWideChar(CP_ACP, 0, systemPath.c_str(), -1, rename->FileName, length);
+    rename->FileNameLength = static_cast<DWORD>(length - 1) * sizeof(WCHAR);  // without the NUL
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size())) != 0;
+}
+
+}  // namespace
+
+bool removeRegularFile(const std::string& path, const FinalPathCheck& allowed) {
+    HANDLE file = openCheckedFile(path, allowed);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
     CloseHandle(file);
     return removed;
+}
+
+bool removeHeldFileAtRestart(const std::string& path, const FinalPathCheck& allowed) {
+    if (!heldByAProgram(path)) return false;
+    HANDLE file = openCheckedFile(path, allowed);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string renamed;
+    for (int attempt = 1; attempt <= 9 && renamed.empty(); ++attempt) {
+        const std::string name = path + ".~old" + (attempt > 1 ? std::to_string(attempt) : std::string());
+        if (renameOpenFile(file, name)) renamed = name;
+    }
+    CloseHandle(file);
+    if (renamed.empty()) return false;
+    if (MoveFileExA(renamed.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+    MoveFileExA(renamed.c_str(), path.c_str(), 0);  // its name back: it stays, as any file that cannot go
+    return false;
 }
 
 bool removeEmptyFolder(const std::string& path) {

@@ -41,6 +41,12 @@ bool ownFinalPath(const std::string& path, std::string& expected);
 // and removing it would remove the file it leads to.
 bool removeRegularFile(const std::string& path, const FinalPathCheck& allowed);
 bool removeRegularFile(const std::string& path);
+// A regular file that a running program holds (it cannot be opened for
+// writing: a sharing violation), checked as removeRegularFile checks: renamed
+// through the checked handle to "<name>.~old" (or ".~old2" to ".~old9" when
+// taken) and named for removal at the next restart. False otherwise, and
+// the file keeps its name.
+bool removeHeldFileAtRestart(const std::string& path, const FinalPathCheck& allowed);
 bool removeEmptyFolder(const std::string& path);
 bool readWholeFile(const std::string& path, std::string& bytes, size_t limit);
 // A regular file of that name is removed first (removeRegularFile, so never

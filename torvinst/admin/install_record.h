@@ -114,33 +114,17 @@ private:
 // ("folder X": the install folder, the members' folders and the Start-menu
 // folder, only those that were made), and remembers the last file that could
 // not be opened, made, read or written, with the system's text for why.
-class NotingFiles : public PackageFiles {
+class NotingFiles : public ForwardingFiles {
 public:
-    NotingFiles(PackageFiles& files, InstallLog& log) : files_(files), log_(log) {}
+    NotingFiles(PackageFiles& files, InstallLog& log) : ForwardingFiles(files), log_(log) {}
 
     FileHandle openForReading(const char* name) override { return noted(files_.openForReading(name), name); }
     FileHandle createForWriting(const char* name) override { return noted(files_.createForWriting(name), name); }
     FileHandle createNew(const char* name) override { return noted(files_.createNew(name), name); }
     void close(FileHandle file) override;
-    bool fileSize(FileHandle file, uint64_t& size) override { return files_.fileSize(file, size); }
-    bool seek(FileHandle file, uint32_t offset) override { return files_.seek(file, offset); }
     bool read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override;
     bool write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) override;
-    bool lockRange(FileHandle file, uint32_t offset, uint32_t size) override {
-        return files_.lockRange(file, offset, size);
-    }
-    bool unlockRange(FileHandle file, uint32_t offset, uint32_t size) override {
-        return files_.unlockRange(file, offset, size);
-    }
-    bool deleteFile(const char* name) override { return files_.deleteFile(name); }
-    bool currentDirectory(char* buffer, uint32_t size) override { return files_.currentDirectory(buffer, size); }
-    bool setCurrentDirectory(const char* path) override { return files_.setCurrentDirectory(path); }
-    bool normalizePath(char* path, uint32_t size) override { return files_.normalizePath(path, size); }
     bool createDirectory(const char* path) override;
-    bool isLink(const char* path) override { return files_.isLink(path); }
-    void lastErrorText(char* text, uint32_t size) override { files_.lastErrorText(text, size); }
-    void* obtainBlock(uint32_t size) override { return files_.obtainBlock(size); }
-    void releaseBlock(void* block) override { files_.releaseBlock(block); }
 
     // "C:\Lumi\readme.txt: Access denied." for the last failure; empty when none.
     const std::string& failure() const { return failure_; }
@@ -149,7 +133,6 @@ private:
     FileHandle noted(FileHandle file, const char* name);
     void noteFailure(const std::string& name);
 
-    PackageFiles& files_;
     InstallLog& log_;
     std::map<intptr_t, std::string> names_;  // the open files' names
     std::string failure_;

@@ -35,7 +35,8 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
                      RecordPlatform& record, InstallLog& log) {
     LoggedPrompts prompts(log, nullptr);
     InstallRecorder recorder(log, ports.shortcuts);
-    NotingFiles files(ports.files, log);
+    InUseReplacingFiles replacing(ports.files, log);
+    NotingFiles files(replacing, log);
     CommonFolderKey commonFolders(machineFolders);
     const bool common = shortcutsForAllUsers(switches, record.elevated());
     recorder.useCommonFolders(common);
@@ -48,15 +49,21 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
         if (!files.failure().empty()) log.line("failed " + files.failure());
         return silentExitCode(installed);
     }
-    const RecordResult result = writeInstallRecord(state.targetFolder, recorder.made(), record, log);
-    return result == RecordResult::written ? kExitInstalled : kExitUnpack;
+    const UninstallList made = withWaitingFiles(recorder.made(), replacing, state.targetFolder);
+    if (writeInstallRecord(state.targetFolder, made, record, log) != RecordResult::written) return kExitUnpack;
+    if (!replacing.restartNeeded()) return kExitInstalled;
+    prompts.show(kRestartNeeded);
+    return kExitRestartNeeded;
 }
 
 void recordAfterDialog(InstallResult result, const InstallState& state, const InstallRecorder& recorder,
-                       RecordPlatform& record, InstallLog& log, InstallPrompts& prompts) {
+                       const InUseReplacingFiles& replacing, RecordPlatform& record, InstallLog& log,
+                       InstallPrompts& prompts) {
     if (!filesInPlace(result)) return;
-    if (writeInstallRecord(state.targetFolder, recorder.made(), record, log) != RecordResult::written)
+    const UninstallList made = withWaitingFiles(recorder.made(), replacing, state.targetFolder);
+    if (writeInstallRecord(state.targetFolder, made, record, log) != RecordResult::written)
         prompts.show(kRecordFailed);
+    if (replacing.restartNeeded()) prompts.show(kRestartNeeded);
 }
 
 }  // namespace torvinst

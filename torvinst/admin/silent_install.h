@@ -1,6 +1,7 @@
 // torvinst started with switches: the silent install with its exit codes,
 // and the record that every successful install leaves, silent or not.
 #pragma once
+#include "files_in_use.h"
 #include "install_record.h"
 #include "switches.h"
 
@@ -11,6 +12,7 @@ constexpr int kExitInstalled = 0;  // installed; a shortcut warning is logged an
 constexpr int kExitTempFile = 2;   // the temporary file could not be made
 constexpr int kExitUnpack = 3;     // the package could not be unpacked or written
 constexpr int kExitBadSwitch = 4;  // a switch it does not know, or an unusable value
+constexpr int kExitRestartNeeded = 3010;  // installed; files in use are replaced at the next restart
 
 // Told when the install record could not be written after an interactive install.
 extern const InstallMessage kRecordFailed;
@@ -36,9 +38,11 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
                      RecordPlatform& record, InstallLog& log);
 
 // After the dialog: when the files are in place, writes the record of the
-// installation in `state`'s folder with what `recorder` noted; a failure is
-// told through `prompts`.
+// installation in `state`'s folder with what `recorder` noted, and says when
+// members wait for the next restart (`replacing`); a failure is told
+// through `prompts`.
 void recordAfterDialog(InstallResult result, const InstallState& state, const InstallRecorder& recorder,
-                       RecordPlatform& record, InstallLog& log, InstallPrompts& prompts);
+                       const InUseReplacingFiles& replacing, RecordPlatform& record, InstallLog& log,
+                       InstallPrompts& prompts);
 
 }  // namespace torvinst

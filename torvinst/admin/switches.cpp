@@ -25,7 +25,7 @@ const HelpRow kSwitchHelp[7] = {
     {"/?, /H, /HELP", "a message box listing these switches and the exit codes of torvinst.exe /S; exit code 0"},
 };
 
-const HelpRow kExitCodeHelp[5] = {
+const HelpRow kExitCodeHelp[6] = {
     {"0", "installed (a shortcut warning is logged and still gives 0)"},
     {"1", "(every run with the dialog ends with 1)"},
     {"2", "the temporary file could not be made"},
@@ -33,6 +33,8 @@ const HelpRow kExitCodeHelp[5] = {
     {"4",
      "a switch it does not know, an unusable value, or a log file it cannot make (without /S too, after an error "
      "box naming it)"},
+    {"3010", "installed, but files in use (a running torvelle.exe) are replaced at the next restart: restart "
+             "the computer"},
 };
 
 const char kHelpCaption[] = "Help..!";

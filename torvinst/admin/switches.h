@@ -42,7 +42,7 @@ struct HelpRow {
     const char* text;
 };
 extern const HelpRow kSwitchHelp[7];
-extern const HelpRow kExitCodeHelp[5];
+extern const HelpRow kExitCodeHelp[6];
 
 // The help's text, for its message box: the usage line, then the rows.
 std::string installerHelp();

@@ -156,6 +156,12 @@ void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
     std::snprintf(text, size, "%s", std::strerror(errno));
 }
 
+// The host has no file that a running program holds against writing, and
+// no moves at the next start.
+bool PlatformPackageFiles::lastFailureInUse() { return false; }
+
+bool PlatformPackageFiles::replaceAtRestart(const char*, const char*) { return false; }
+
 void* PlatformPackageFiles::obtainBlock(uint32_t size) { return std::calloc(size, 1); }
 
 void PlatformPackageFiles::releaseBlock(void* block) { std::free(block); }

@@ -147,6 +147,15 @@ void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
         text[--length] = '\0';
 }
 
+bool PlatformPackageFiles::lastFailureInUse() {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
+
+bool PlatformPackageFiles::replaceAtRestart(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 void* PlatformPackageFiles::obtainBlock(uint32_t size) { return GlobalAlloc(GPTR, size); }
 
 void PlatformPackageFiles::releaseBlock(void* block) { GlobalFree(block); }

@@ -59,10 +59,58 @@ public:
     // The system's text for the last failure of a call above on this thread,
     // NUL-terminated in `text` (`size` bytes).
     virtual void lastErrorText(char* text, uint32_t size) = 0;
+    // The last failure of a call above on this thread came from another
+    // program holding the file: running it, or having it open without
+    // sharing (a sharing or lock violation). Never on the host.
+    virtual bool lastFailureInUse() = 0;
+    // Asks the system to move the file `from` onto `to`, replacing it, when
+    // it next starts; false when that cannot be arranged (it needs an
+    // administrator's rights). Never on the host.
+    virtual bool replaceAtRestart(const char* from, const char* to) = 0;
 
     // A zero-initialised memory block, or nullptr when none is available.
     virtual void* obtainBlock(uint32_t size) = 0;
     virtual void releaseBlock(void* block) = 0;
+};
+
+// Hands every call on to another file layer: the base of the layers that
+// stand in front of the platform's and change a call or two.
+class ForwardingFiles : public PackageFiles {
+public:
+    explicit ForwardingFiles(PackageFiles& files) : files_(files) {}
+
+    FileHandle openForReading(const char* name) override { return files_.openForReading(name); }
+    FileHandle createForWriting(const char* name) override { return files_.createForWriting(name); }
+    FileHandle createNew(const char* name) override { return files_.createNew(name); }
+    void close(FileHandle file) override { files_.close(file); }
+    bool fileSize(FileHandle file, uint64_t& size) override { return files_.fileSize(file, size); }
+    bool seek(FileHandle file, uint32_t offset) override { return files_.seek(file, offset); }
+    bool read(FileHandle file, void* buffer, uint32_t count, uint32_t& done) override {
+        return files_.read(file, buffer, count, done);
+    }
+    bool write(FileHandle file, const void* buffer, uint32_t count, uint32_t& done) override {
+        return files_.write(file, buffer, count, done);
+    }
+    bool lockRange(FileHandle file, uint32_t offset, uint32_t size) override {
+        return files_.lockRange(file, offset, size);
+    }
+    bool unlockRange(FileHandle file, uint32_t offset, uint32_t size) override {
+        return files_.unlockRange(file, offset, size);
+    }
+    bool deleteFile(const char* name) override { return files_.deleteFile(name); }
+    bool currentDirectory(char* buffer, uint32_t size) override { return files_.currentDirectory(buffer, size); }
+    bool setCurrentDirectory(const char* path) override { return files_.setCurrentDirectory(path); }
+    bool normalizePath(char* path, uint32_t size) override { return files_.normalizePath(path, size); }
+    bool createDirectory(const char* path) override { return files_.createDirectory(path); }
+    bool isLink(const char* path) override { return files_.isLink(path); }
+    void lastErrorText(char* text, uint32_t size) override { files_.lastErrorText(text, size); }
+    bool lastFailureInUse() override { return files_.lastFailureInUse(); }
+    bool replaceAtRestart(const char* from, const char* to) override { return files_.replaceAtRestart(from, to); }
+    void* obtainBlock(uint32_t size) override { return files_.obtainBlock(size); }
+    void releaseBlock(void* block) override { files_.releaseBlock(block); }
+
+protected:
+    PackageFiles& files_;
 };
 
 // Where the package comes from: the installer's "MYFILE" resource 106, or

@@ -28,6 +28,8 @@ public:
     bool createDirectory(const char* path) override;
     bool isLink(const char* path) override;
     void lastErrorText(char* text, uint32_t size) override;
+    bool lastFailureInUse() override;
+    bool replaceAtRestart(const char* from, const char* to) override;
     void* obtainBlock(uint32_t size) override;
     void releaseBlock(void* block) override;
 };

@@ -11,6 +11,9 @@ namespace torvinst {
 const InstallMessage kRemoveQuestion = {"Remove Lumivane " LUMIVANE_VERSION_TEXT " and all of its components?", "Uninstall..!",
                                         MessageIcon::information, true, false};
 const InstallMessage kRemoved = {"Lumivane " LUMIVANE_VERSION_TEXT " was removed.", "Finish..!", MessageIcon::information, false, false};
+const InstallMessage kRemovedAtRestart = {
+    "Lumivane " LUMIVANE_VERSION_TEXT " was removed.\nFiles still in use go when you restart your computer.",
+    "Finish..!", MessageIcon::information, false, false};
 
 namespace {
 
@@ -34,10 +37,11 @@ bool removeOwnFile(const std::string& path, UninstallFiles& files) {
 // folder is a real folder and the member itself a regular file, and then only
 // while the opened file's final path is the install folder's (`folderFinal`)
 // and its name: a folder on the way swapped for a junction after it was
-// looked at leads elsewhere. Returns false when the entry is still there
-// afterwards.
+// looked at leads elsewhere. One that a running program holds is renamed and
+// goes at the next restart (noted in `atRestart`). Returns false when the
+// entry is still there afterwards.
 bool removeMember(const std::string& folder, const std::string& folderFinal, const std::string& name,
-                  UninstallFiles& files) {
+                  UninstallFiles& files, std::vector<std::string>& atRestart) {
     for (size_t slash = name.find('\\'); slash != std::string::npos; slash = name.find('\\', slash + 1)) {
         switch (files.kind(folder + name.substr(0, slash))) {
         case PathKind::missing:
@@ -53,8 +57,11 @@ bool removeMember(const std::string& folder, const std::string& folderFinal, con
         return true;
     case PathKind::file: {
         const std::string expected = withBackslash(plainFinalPath(folderFinal)) + name;
-        return files.removeFile(folder + name,
-                                [&](const std::string& finalPath) { return sameFinalPath(finalPath, expected); });
+        const FinalPathCheck itself = [&](const std::string& finalPath) { return sameFinalPath(finalPath, expected); };
+        if (files.removeFile(folder + name, itself)) return true;
+        if (!files.removeAtRestart(folder + name, itself)) return false;
+        atRestart.push_back(folder + name);
+        return true;
     }
     default:
         return false;
@@ -120,7 +127,8 @@ bool listStaysInPlaces(const UninstallList& list, const ShortcutPlaces& places, 
 }
 
 std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,
-                                      UninstallFiles& files, UninstallList& remaining) {
+                                      UninstallFiles& files, UninstallList& remaining,
+                                      std::vector<std::string>& atRestart) {
     const std::string folder = withBackslash(installFolder);
     std::vector<std::string> left;
     remaining = UninstallList();
@@ -130,7 +138,7 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
     const bool folderIsOurs = files.kind(withoutBackslash(folder)) == PathKind::folder &&
                               files.finalPath(withoutBackslash(folder), folderFinal);
     for (const std::string& name : list.files) {
-        if (folderIsOurs ? removeMember(folder, folderFinal, name, files)
+        if (folderIsOurs ? removeMember(folder, folderFinal, name, files, atRestart)
                          : files.kind(folder + name) == PathKind::missing)
             continue;
         remaining.files.push_back(name);
@@ -197,7 +205,7 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
         return outcome;
     }
     UninstallList remaining;
-    outcome.left = removeListed(folder, list, ports.files, remaining);
+    outcome.left = removeListed(folder, list, ports.files, remaining, outcome.atRestart);
     if (outcome.left.empty()) {
         // The entry, then the list: until both are gone the uninstaller stays.
         if (!ports.entry.remove(list.hive, withoutBackslash(folder)))
@@ -209,10 +217,12 @@ UninstallOutcome runUninstall(const std::string& installFolder, bool silent, Uni
     } else if (!ports.files.replaceFile(listPath, formatList(remaining))) {
         outcome.left.push_back(listPath);
     }
-    outcome.exitCode = outcome.left.empty() ? kUninstallDone : kUninstallIncomplete;
+    outcome.exitCode = !outcome.left.empty()          ? kUninstallIncomplete
+                       : !outcome.atRestart.empty() ? kUninstallRestartNeeded
+                                                    : kUninstallDone;
     if (!silent) {
         if (outcome.left.empty()) {
-            ports.prompts.show(kRemoved);
+            ports.prompts.show(outcome.atRestart.empty() ? kRemoved : kRemovedAtRestart);
         } else {
             const std::string text = leftMessage(outcome.left);
             const InstallMessage message = {text.c_str(), kLeftCaption, MessageIcon::warning, false, false};

@@ -20,9 +20,11 @@ constexpr int kUninstallDeclined = 1;    // the user answered No: nothing was re
 constexpr int kUninstallNoList = 2;      // the list is missing or damaged: nothing was removed
 constexpr int kUninstallIncomplete = 3;  // some entries remain; the list now names them
 constexpr int kUninstallBadSwitch = 4;
+constexpr int kUninstallRestartNeeded = 3010;  // everything is gone, or goes at the next restart
 
 extern const InstallMessage kRemoveQuestion;  // "Remove Lumivane <version> and all of its components?"
 extern const InstallMessage kRemoved;         // "Lumivane <version> was removed."
+extern const InstallMessage kRemovedAtRestart;  // removed, but files in use go at the next restart
 
 class UninstallFiles {
 public:
@@ -36,6 +38,13 @@ public:
     // following a link at its last part) has a final path that `allowed`
     // accepts; refuses a link or anything that is not a regular file.
     virtual bool removeFile(const std::string& path, const FinalPathCheck& allowed) = 0;
+    // For a regular file that removeFile could not remove because a running
+    // program holds it: renames it beside itself ("<name>.~old", or ".~old2"
+    // to ".~old9" when taken), through the file it opened and checked as
+    // removeFile does, and asks the system to remove it at the next restart.
+    // Renamed first, so that a file put at `path` before then stays. False
+    // when the file is not held, or cannot be renamed or named for removal.
+    virtual bool removeAtRestart(const std::string& path, const FinalPathCheck& allowed) = 0;
     // Removes the folder `path` when it is empty and not a link.
     virtual bool removeFolder(const std::string& path) = 0;
     // The path a shortcut file starts; false when it cannot be read as one.
@@ -81,7 +90,8 @@ bool listStaysInPlaces(const UninstallList& list, const ShortcutPlaces& places, 
 
 struct UninstallOutcome {
     int exitCode = kUninstallDone;
-    std::vector<std::string> left;  // full paths of what is still there
+    std::vector<std::string> left;       // full paths of what is still there
+    std::vector<std::string> atRestart;  // full paths of the members that go at the next restart
     bool listRemoved = false;       // everything is gone: the uninstaller and the folder may follow
 };
 
@@ -90,11 +100,13 @@ struct UninstallOutcome {
 // link; shortcut files that still start something inside the install
 // folder (one that another installation made anew is not touched, and no
 // longer listed); then the member's folders, the Start-menu folders when
-// they are empty. A file the user added stays, and so does its folder.
-// Returns the full paths of the entries that are still there, and a list of
-// only those.
+// they are empty. A file the user added stays, and so does its folder. A
+// member that a running program holds goes at the next restart
+// (removeAtRestart), and is named in `atRestart`. Returns the full paths of
+// the entries that are still there, and a list of only those.
 std::vector<std::string> removeListed(const std::string& installFolder, const UninstallList& list,
-                                      UninstallFiles& files, UninstallList& remaining);
+                                      UninstallFiles& files, UninstallList& remaining,
+                                      std::vector<std::string>& atRestart);
 
 // The whole uninstall of the installation in `installFolder`: reads its
 // list, asks (unless `silent`), removes, then the registry entry and the

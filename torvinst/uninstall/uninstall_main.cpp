@@ -14,7 +14,9 @@
 
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "admin_win32.h"
 #include "uninstall_win32.h"
@@ -149,16 +151,32 @@ bool runFromTemporaryCopy(const std::string& self, bool silent, int& exitCode) {
     return true;
 }
 
+// The folders of the members that go at the next restart, deepest first and
+// the install folder last, named for removal then too, after those members:
+// the system removes a folder only when it is empty by then.
+void removeFoldersAtRestart(const std::string& folder, const std::vector<std::string>& atRestart) {
+    std::vector<std::string> folders;
+    for (const std::string& member : atRestart)
+        for (std::string part = parentOf(member); part.size() > withoutBackslash(folder).size(); part = parentOf(part))
+            if (std::find(folders.begin(), folders.end(), part) == folders.end()) folders.push_back(part);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    folders.push_back(withoutBackslash(folder));
+    for (const std::string& part : folders)
+        if (pathKind(part) == PathKind::folder) MoveFileExA(part.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
 // In the copy, after everything on the list is gone: once the uninstaller
-// has ended, its file and then the install folder when it is empty.
-void removeUninstaller(const std::string& folder, HANDLE parent) {
+// has ended, its file and then the install folder when it is empty, or at
+// the next restart when members wait for it.
+void removeUninstaller(const std::string& folder, HANDLE parent, const std::vector<std::string>& atRestart) {
     if (parent != nullptr) WaitForSingleObject(parent, kParentWaitMs);
     const std::string uninstaller = withBackslash(folder) + kUninstallerName;
     for (int attempt = 0; attempt < kRemoveTries && pathKind(uninstaller) == PathKind::file; ++attempt) {
         if (removeRegularFile(uninstaller)) break;
         Sleep(kRemovePauseMs);
     }
-    removeEmptyFolder(withoutBackslash(folder));
+    if (!removeEmptyFolder(withoutBackslash(folder)) && !atRestart.empty()) removeFoldersAtRestart(folder, atRestart);
 }
 
 int uninstallIn(const std::string& folder, bool silent, HANDLE parent, HANDLE report) {
@@ -175,7 +193,7 @@ int uninstallIn(const std::string& folder, bool silent, HANDLE parent, HANDLE re
         WriteFile(report, &code, sizeof code, &written, nullptr);
         CloseHandle(report);
     }
-    if (outcome.listRemoved && parent != nullptr) removeUninstaller(folder, parent);
+    if (outcome.listRemoved && parent != nullptr) removeUninstaller(folder, parent, outcome.atRestart);
     return outcome.exitCode;
 }
 

@@ -18,6 +18,9 @@ public:
     bool removeFile(const std::string& path, const FinalPathCheck& allowed) override {
         return removeRegularFile(path, allowed);
     }
+    bool removeAtRestart(const std::string& path, const FinalPathCheck& allowed) override {
+        return removeHeldFileAtRestart(path, allowed);
+    }
     bool removeFolder(const std::string& path) override { return removeEmptyFolder(path); }
     bool shortcutTarget(const std::string& linkPath, std::string& target) override;
     bool readFile(const std::string& path, std::string& bytes, size_t limit) override {

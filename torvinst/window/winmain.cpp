@@ -69,7 +69,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // The switches preset the dialog; the log hears every message and notes what is made.
     LoggedPrompts loggedPrompts(log, &prompts);
     InstallRecorder recorder(log, shortcuts);
-    NotingFiles notingFiles(files, log);
+    InUseReplacingFiles replacing(files, log);
+    NotingFiles notingFiles(replacing, log);
     // In the dialog only /ALLUSERS takes the folders every user sees.
     CommonFolderKey commonFolders(machineFolders);
     const bool common = shortcutsForAllUsers(switches, false);
@@ -86,7 +87,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
         runDialogLoop(dialog);
-        recordAfterDialog(setup.result, installState, recorder, record, log, loggedPrompts);
+        recordAfterDialog(setup.result, installState, recorder, replacing, record, log, loggedPrompts);
         offerReadme(installState, loggedPrompts, starter);
     }
     if (length > 0 && length < sizeof startDirectory) SetCurrentDirectoryA(startDirectory);

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,7 +28,9 @@ namespace fs = std::filesystem;
 using namespace torvinst;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Pair;
 
 namespace {
 
@@ -267,6 +272,39 @@ std::string windowsPath(const fs::path& p) {
     return s;
 }
 
+// The platform's files, where a file in `held` is held as a running program
+// holds its own: writing it fails as in use. The moves asked for at the next
+// restart are noted, or refused as without an administrator's rights.
+class HeldFiles : public PlatformPackageFiles {
+public:
+    FileHandle createForWriting(const char* name) override {
+        inUse_ = held.count(name) != 0;
+        if (!inUse_) return PlatformPackageFiles::createForWriting(name);
+        errno = ETXTBSY;
+        return FileHandle{};
+    }
+    bool lastFailureInUse() override { return inUse_; }
+    bool replaceAtRestart(const char* from, const char* to) override {
+        if (!movesAllowed) {
+            errno = EPERM;
+            return false;
+        }
+        moves.emplace_back(from, to);
+        return true;
+    }
+    std::set<std::string> held;
+    bool movesAllowed = true;
+    std::vector<std::pair<std::string, std::string>> moves;
+
+private:
+    bool inUse_ = false;
+};
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class SilentInstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -293,7 +331,7 @@ protected:
     }
 
     InstallState state_;
-    PlatformPackageFiles files_;
+    HeldFiles files_;
     MemberStreamDecoder decoder_;
     NoWindowPrompts prompts_;
     ShellFoldersStub shell_;
@@ -436,6 +474,67 @@ TEST_F(SilentInstallTest, ThroughATimedLogEveryLineOfAnInstallBeginsWithTheTime)
     for (const std::string& line : timed.lines) EXPECT_EQ(line.rfind("2026-12-13T05:40:12 ", 0), 0u) << line;
     EXPECT_THAT(timed.lines, Contains("2026-12-13T05:40:12 folder " + folder));
     EXPECT_THAT(timed.lines, Contains("2026-12-13T05:40:12 file " + folder + "\\readme.txt"));
+}
+
+TEST_F(SilentInstallTest, AMemberInUseIsWrittenBesideItAndMovedIntoPlaceAtTheNextRestart) {
+    const std::string folder = windowsPath(root_ / "Lumi");
+    const std::string member = folder + "\\torvelle.exe";
+    ASSERT_EQ(install("/S /D=" + folder), kExitInstalled);
+    // torvelle.exe runs; a file of the first name beside it is someone else's.
+    files_.held.insert(member);
+    std::ofstream(root_ / "Lumi" / "torvelle.exe.~new") << "not ours";
+    std::memset(&state_, 0, sizeof state_);
+    log_.lines.clear();
+    record_ = FakeRecord();
+    EXPECT_EQ(install("/S /D=" + folder), kExitRestartNeeded);
+    EXPECT_THAT(files_.moves, ElementsAre(Pair(member + ".~new2", member)));
+    EXPECT_EQ(fileText(root_ / "Lumi" / "torvelle.exe.~new2"), "content of torvelle.exe");
+    EXPECT_EQ(fileText(root_ / "Lumi" / "torvelle.exe.~new"), "not ours");
+    EXPECT_EQ(fileText(root_ / "Lumi" / "readme.txt"), "content of readme.txt");  // the others as always
+    EXPECT_THAT(log_.lines, Contains("in use " + member + ": written as " + member +
+                                     ".~new2, moved into place at the next restart"));
+    EXPECT_THAT(log_.lines, Contains("message Restart..! Lumivane is installed, but some of its files are in use. / "
+                                     "Restart your computer to finish the setup."));
+    // The list names the waiting file, so that an uninstall before the restart removes it too.
+    UninstallList list;
+    ListProblem problem;
+    ASSERT_TRUE(readList(record_.files[folder + "\\uninstall.lst"], list, problem));
+    EXPECT_THAT(list.files, Contains("torvelle.exe"));
+    EXPECT_THAT(list.files, Contains("torvelle.exe.~new2"));
+    EXPECT_EQ(record_.entries.size(), 1u);
+
+    // Without the rights to move it at the restart: the member fails as any
+    // other that cannot be written, and its new file goes again.
+    files_.movesAllowed = false;
+    std::memset(&state_, 0, sizeof state_);
+    log_.lines.clear();
+    record_ = FakeRecord();
+    EXPECT_EQ(install("/S /D=" + folder), kExitUnpack);
+    EXPECT_FALSE(fs::exists(root_ / "Lumi" / "torvelle.exe.~new3"));
+    EXPECT_THAT(log_.lines, Contains("in use " + member + ", and it can not be replaced at the next restart: " +
+                                     std::strerror(EPERM)));
+    EXPECT_TRUE(record_.entries.empty());
+}
+
+TEST_F(SilentInstallTest, AfterTheDialogTheUserIsToldWhenMembersWaitForTheRestart) {
+    const std::string folder = windowsPath(root_ / "Lumi");
+    fs::create_directories(root_ / "Lumi");
+    std::strcpy(state_.targetFolder, (folder + "\\").c_str());
+    InstallRecorder recorder(log_, shortcuts_);
+    InUseReplacingFiles replacing(files_, log_);
+    recordAfterDialog(InstallResult::installed, state_, recorder, replacing, record_, log_, prompts_);
+    EXPECT_THAT(prompts_.shown, IsEmpty());
+
+    files_.held.insert(folder + "\\torvelle.exe");
+    const FileHandle file = replacing.createForWriting((folder + "\\torvelle.exe").c_str());
+    ASSERT_TRUE(file.valid());
+    replacing.close(file);
+    recordAfterDialog(InstallResult::installed, state_, recorder, replacing, record_, log_, prompts_);
+    EXPECT_THAT(prompts_.shown, ElementsAre(kRestartNeeded.caption));
+    // A failed install says nothing of a restart.
+    prompts_.shown.clear();
+    recordAfterDialog(InstallResult::unpackFailed, state_, recorder, replacing, record_, log_, prompts_);
+    EXPECT_THAT(prompts_.shown, IsEmpty());
 }
 
 TEST(SilentInstall, EachInstallResultHasItsExitCode) {

@@ -46,10 +46,26 @@ public:
         return true;
     }
     bool removeFile(const std::string& path, const FinalPathCheck& allowed) override {
-        if (kind(path) != PathKind::file || stuck.count(path) != 0 || !allowed(finalOf(path))) return false;
+        if (kind(path) != PathKind::file || stuck.count(path) != 0 || held.count(path) != 0 ||
+            !allowed(finalOf(path)))
+            return false;
         entries.erase(path);
         removed.push_back(path);
         return true;
+    }
+    // A held file is renamed to the first free "<name>.~old" name and noted
+    // for removal at the next restart.
+    bool removeAtRestart(const std::string& path, const FinalPathCheck& allowed) override {
+        if (kind(path) != PathKind::file || held.count(path) == 0 || !allowed(finalOf(path))) return false;
+        for (const char* suffix : {".~old", ".~old2"}) {
+            const std::string renamed = path + suffix;
+            if (kind(renamed) != PathKind::missing) continue;
+            entries.erase(path);
+            entries[renamed] = PathKind::file;
+            atRestart.push_back(renamed);
+            return true;
+        }
+        return false;
     }
     bool removeFolder(const std::string& path) override {
         if (kind(path) != PathKind::folder) return false;
@@ -81,6 +97,8 @@ public:
     std::map<std::string, PathKind> entries;
     std::map<std::string, std::string> contents;
     std::set<std::string> stuck;  // removing or replacing these fails
+    std::set<std::string> held;   // held by a running program: removed only at the next restart
+    std::vector<std::string> atRestart;
     // Folders swapped for a junction after they were looked at: what each
     // leads to now (kind() still tells what was there before).
     std::map<std::string, std::string> redirects;
@@ -381,7 +399,7 @@ TEST_F(UninstallTest, AFolderSwappedForAJunctionAfterItWasLookedAtLeadsNowhere) 
 }
 
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun) {
-    files_.stuck.insert(kFolder + "\\torvelle.exe");  // in use
+    files_.stuck.insert(kFolder + "\\torvelle.exe");  // read-only, say
     UninstallOutcome outcome = run(false);
     EXPECT_EQ(outcome.exitCode, kUninstallIncomplete);
     EXPECT_THAT(outcome.left, ElementsAre(kFolder + "\\torvelle.exe"));
@@ -399,6 +417,32 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun)
     EXPECT_EQ(outcome.exitCode, kUninstallDone);
     EXPECT_TRUE(outcome.listRemoved);
     EXPECT_EQ(files_.kind(kFolder + "\\torvelle.exe"), PathKind::missing);
+}
+
+TEST_F(UninstallTest, AMemberARunningProgramHoldsIsRenamedAndGoesAtTheNextRestart) {
+    const std::string member = kFolder + "\\torvelle.exe";
+    files_.held.insert(member);
+    files_.entries[member + ".~old"] = PathKind::file;  // not ours: kept, and the next name is taken
+    UninstallOutcome outcome = run(false);
+    EXPECT_EQ(outcome.exitCode, kUninstallRestartNeeded);
+    EXPECT_THAT(outcome.atRestart, ElementsAre(member));
+    EXPECT_THAT(files_.atRestart, ElementsAre(member + ".~old2"));
+    EXPECT_EQ(files_.kind(member), PathKind::missing);  // a new install there before the restart stays
+    EXPECT_EQ(files_.kind(member + ".~old"), PathKind::file);
+    EXPECT_TRUE(outcome.listRemoved);
+    EXPECT_THAT(entry_.calls, ElementsAre("HKLM C:\\Lumi Test"));
+    EXPECT_EQ(answers_.shown.back(),
+              "Finish..! Lumivane 0.41 was removed.\nFiles still in use go when you restart your computer.");
+
+    // Reached through a folder swapped for a junction, it is not renamed either.
+    SetUp();
+    files_.held = {kFolder + "\\templates\\Default\\button.bmp"};
+    files_.atRestart.clear();
+    files_.redirects = {{kFolder + "\\templates\\Default", "C:\\Victim"}};
+    outcome = run(true);
+    EXPECT_EQ(outcome.exitCode, kUninstallIncomplete);
+    EXPECT_THAT(files_.atRestart, IsEmpty());
+    EXPECT_THAT(outcome.atRestart, IsEmpty());
 }
 
 TEST_F(UninstallTest, AShortcutThatAnotherInstallationMadeAnewStays) {

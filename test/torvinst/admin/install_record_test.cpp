@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -278,26 +279,34 @@ std::string windowsPath(const fs::path& p) {
 class HeldFiles : public PlatformPackageFiles {
 public:
     FileHandle createForWriting(const char* name) override {
+        refusal_.clear();
         inUse_ = held.count(name) != 0;
         if (!inUse_) return PlatformPackageFiles::createForWriting(name);
-        errno = ETXTBSY;
+        refusal_ = "held by a running program";
         return FileHandle{};
     }
     bool lastFailureInUse() override { return inUse_; }
     bool replaceAtRestart(const char* from, const char* to) override {
         if (!movesAllowed) {
-            errno = EPERM;
+            refusal_ = kNoRights;
             return false;
         }
         moves.emplace_back(from, to);
         return true;
     }
+    // The fake's own refusals have their own text, the same on every system.
+    void lastErrorText(char* text, uint32_t size) override {
+        if (refusal_.empty()) return PlatformPackageFiles::lastErrorText(text, size);
+        std::snprintf(text, size, "%s", refusal_.c_str());
+    }
+    static constexpr char kNoRights[] = "no rights to move files at the next restart";
     std::set<std::string> held;
     bool movesAllowed = true;
     std::vector<std::pair<std::string, std::string>> moves;
 
 private:
     bool inUse_ = false;
+    std::string refusal_;
 };
 
 std::string fileText(const fs::path& path) {
@@ -512,7 +521,7 @@ TEST_F(SilentInstallTest, AMemberInUseIsWrittenBesideItAndMovedIntoPlaceAtTheNex
     EXPECT_EQ(install("/S /D=" + folder), kExitUnpack);
     EXPECT_FALSE(fs::exists(root_ / "Lumi" / "torvelle.exe.~new3"));
     EXPECT_THAT(log_.lines, Contains("in use " + member + ", and it can not be replaced at the next restart: " +
-                                     std::strerror(EPERM)));
+                                     HeldFiles::kNoRights));
     EXPECT_TRUE(record_.entries.empty());
 }
 

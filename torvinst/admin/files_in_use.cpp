@@ -28,7 +28,8 @@ FileHandle InUseReplacingFiles::createForWriting(const char* name) {
         const FileHandle replacement = files_.createNew(beside.c_str());
         if (!replacement.valid()) continue;
         if (files_.replaceAtRestart(beside.c_str(), name)) {
-            log_.line(std::string("in use ") + name + ": written as " + beside + ", moved into place at the next restart");
+            log_.line(std::string("in use ") + name + ": written as " + beside +
+                      ", moved into place at the next restart");
             waiting_.push_back(beside);
             return replacement;
         }

@@ -24,7 +24,8 @@
 
 COMMAND is korvanti-cli with whatever runs it (cmake/wine-run.sh PREFIX for
 the Windows build). Runs under Debian's python3 (html5lib) with Debian's
-chromium, headless, each start with a time limit and a profile of its own.
+chromium, headless: one start of the browser for the whole check, with a time
+limit on every step and a profile of its own.
 """
 import os
 import re
@@ -37,9 +38,11 @@ import zlib
 
 from check_json import check, fail, run
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "browser"))
+import headless_browser  # noqa: E402
+
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 PAIR = ["--load", os.path.join(DATA, "html-this.kvr"), "--compare", os.path.join(DATA, "html-other.kvr")]
-CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
 WIDTH = 1280
 
 
@@ -70,18 +73,25 @@ def strict_parse(page, name):
         fail("%s: not valid HTML5: %s" % (name, error))
 
 
-def chromium(folder, *args):
-    with tempfile.TemporaryDirectory(dir=folder) as profile:
-        result = subprocess.run([CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                                 "--hide-scrollbars", "--user-data-dir=" + profile] + list(args),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-    check(result.returncode == 0, "chromium %s exited with %d: %r" % (args, result.returncode, result.stderr[-2000:]))
-    return result.stdout
+def browser():
+    return headless_browser.shared()
+
+
+def window_size(args, default=(WIDTH, 900)):
+    """The (width, height) of a "--window-size=W,H" among ARGS."""
+    for arg in args:
+        if arg.startswith("--window-size="):
+            width, height = arg.split("=", 1)[1].split(",")
+            return int(width), int(height)
+    return default
 
 
 def dom(folder, path, *args):
     """The document as the browser built it, parsed back."""
-    text = chromium(folder, *(list(args) + ["--dump-dom", "file://" + path]))
+    try:
+        text = browser().document(path, *window_size(args))
+    except headless_browser.BrowserError as error:
+        fail("the browser on %s: %s" % (path, error))
     import html5lib
     return plain(html5lib.parse(text, treebuilder="etree", namespaceHTMLElements=False))
 
@@ -102,9 +112,16 @@ def measured(folder, path, height=900):
     return int(size.group(1)), int(size.group(2))
 
 
+def print_to_pdf(path, pdf):
+    try:
+        browser().pdf(path, pdf)
+    except headless_browser.BrowserError as error:
+        fail("printing %s: %s" % (path, error))
+
+
 def printed_pages(folder, path):
     pdf = os.path.join(folder, os.path.basename(path) + ".pdf")
-    chromium(folder, "--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + path)
+    print_to_pdf(path, pdf)
     with open(pdf, "rb") as file:
         return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", file.read()))
 
@@ -338,8 +355,10 @@ def png_size(path):
 def picture(command, folder, target):
     path, _, _ = write_page(command, folder, "picture", *PAIR)
     _, height = measured(folder, path)
-    chromium(folder, "--window-size=%d,%d" % (WIDTH, height), "--screenshot=" + os.path.abspath(target),
-             "file://" + path)
+    try:
+        browser().screenshot(path, WIDTH, height, os.path.abspath(target))
+    except headless_browser.BrowserError as error:
+        fail("the screenshot of %s: %s" % (path, error))
     width, shot_height = png_size(target)
     check((width, shot_height) == (WIDTH, height), "picture %dx%d" % (width, shot_height))
 
@@ -412,7 +431,7 @@ def printed_check(command, folder):
     with open(red, "wb") as copy:
         copy.write(text.replace(b"</style>", b".description{color:#f00}</style>"))
     pdf = os.path.join(folder, "red.pdf")
-    chromium(folder, "--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + red)
+    print_to_pdf(red, pdf)
     sheets, red_sheets = sheets_with_colour(pdf, b"1 0 0 rg")
     check(sheets >= 2, "printed: copies and drives on %d sheet" % sheets)
     check(len(red_sheets) == 1, "printed: the descriptions on sheets %s of %d" % (red_sheets, sheets))

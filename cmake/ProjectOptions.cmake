@@ -4,6 +4,25 @@ option(PROJECT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSaniti
 option(PROJECT_FUZZ "Build the libFuzzer targets (clang)" OFF)
 option(PROJECT_BENCHMARKS "Build the Google Benchmark programs (native only)" ON)
 
+# Builds that share their work. ccache, where the machine has it
+# (tools/install-deps.sh installs it): a second build of the same sources on
+# the same machine compiles only what changed. Its sloppiness settings let it
+# cache the compiles that use the tests' precompiled headers
+# (cmake/UnitTests.cmake), which it refuses otherwise.
+option(PROJECT_CCACHE "Compile through ccache when it is installed" ON)
+find_program(CCACHE_PROGRAM ccache)
+if(PROJECT_CCACHE AND CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(project_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${project_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${project_launcher})
+endif()
+# A unity build: up to eight sources of a target compiled as one unit, so the
+# headers they share are read once. The kernels' folders turn it off for
+# their targets, whose compilation units are part of what they measure.
+option(PROJECT_UNITY_BUILD "Compile the sources of a target together (not the kernels)" ON)
+set(CMAKE_UNITY_BUILD ${PROJECT_UNITY_BUILD})
+
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -49,8 +68,9 @@ endfunction()
 # 32-bit build, the shipped programs, run under wine32, which qemu-user runs
 # where the kernel runs no 32-bit programs, at a fraction of native speed: that
 # build runs a lean set of tests, where 32-bit code can differ (add_unit_test's
-# IN_32BIT_BUILD), after the fixture that sets up its Wine prefix
-# (PROJECT_WINE_FIXTURE). Now and then Wine hangs without using the processor
+# IN_32BIT_BUILD). Each Windows build's tests run after the fixture that sets
+# up its Wine prefix and keeps its Wine server up (PROJECT_WINE_FIXTURE,
+# cmake/UnitTests.cmake). Now and then Wine hangs without using the processor
 # (under qemu about one program start in fifteen): every test under Wine gets
 # a timeout of two to three times its real length (PROJECT_WINE_TIMEOUT for
 # the unit-test programs, the longest of which take half a minute), and every
@@ -62,6 +82,7 @@ set(PROJECT_WINE_TIMEOUT 120)
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT CMAKE_HOST_WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
   set(PROJECT_CAN_RUN_TESTS ON)
+  set(PROJECT_WINE_FIXTURE wine64_prefix)
 elseif(WIN32 AND NOT CMAKE_HOST_WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine32-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
   set(PROJECT_CAN_RUN_TESTS ON)

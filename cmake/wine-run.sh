@@ -2,7 +2,11 @@
 # Runs a Windows program of the 64-bit build under wine64, in a prefix of the
 # build's own, never the user's ~/.wine.
 # Usage: wine-run.sh PREFIX-DIR PROGRAM.exe [ARGS...]
+#        wine-run.sh PREFIX-DIR --prepare      (sets the prefix up and keeps a
+#                                              Wine server up for it; runs nothing)
+#        wine-run.sh PREFIX-DIR --end-server   (ends that server)
 set -euo pipefail
+. "$(dirname "$0")/wine-steps.sh"
 prefix=$(realpath -m "$1"); shift
 export WINEPREFIX=$prefix
 # No Mono or Gecko installer prompts; and no menu builder, which would copy
@@ -40,19 +44,21 @@ if [ -x "$wine_lib/wine" ] && [ -d "$wine_lib/../x86_64-linux-gnu" ]; then
   wine="$mirror/lib/wine/wine64"
 fi
 
+if [ "${1:-}" = --end-server ]; then
+  "$wineserver" -k >/dev/null 2>&1 || true
+  exit 0
+fi
+
 # The first use creates the prefix; parallel tests wait for it under a lock.
 mkdir -p "$prefix"
 (
   flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    "$wine" wineboot --init >/dev/null 2>&1 || true
-    "$wineserver" -w || true
-  fi
+  wine_set_up "$wine" "$wineserver" 240
   # A server still up from a run on another X display (each xvfb-run has its
   # own) would draw there: end it first.
   if [ "$(cat "$prefix.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
     "$wineserver" -k >/dev/null 2>&1 || true
-    "$wineserver" -w >/dev/null 2>&1 || true
+    wine_step 60 1 "$wineserver" -w || true
     printf '%s' "${DISPLAY:-}" >"$prefix.display"
   fi
 ) 9>"$prefix.lock"
@@ -60,13 +66,26 @@ mkdir -p "$prefix"
 # The prefix's server and its system processes (services, explorer, device
 # drivers) are started here with their output detached: when a test program
 # starts them instead, they inherit its stdout and stderr and hold them open
-# as long as they live, and whoever reads them (ctest) waits for nothing. The
-# server stays up 30 s after its last client, sparing the many short test
-# programs the start-up; when it is already up, both calls return at once.
+# as long as they live, and whoever reads them (ctest) waits for nothing.
+# --prepare, the fixture that runs before the tests, keeps the server up until
+# --end-server; otherwise it stays up 30 s after its last client. When it is
+# already up, both calls return at once.
 # wineboot also carries out the moves and removals that programs named for the
 # next restart (PendingFileRenameOperations); WINE_RUN_KEEP_PENDING=1 skips
 # it, for a test that reads them first while the prefix's server is up.
-"$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
-[ "${WINE_RUN_KEEP_PENDING:-}" = 1 ] || "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+if [ "${1:-}" = --prepare ]; then
+  # A server left from an earlier run would end on its own time: a new one.
+  "$wineserver" -k >/dev/null 2>&1 || true
+  wine_step 60 1 "$wineserver" -w || true
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+else
+  "$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
+fi
+if [ "${WINE_RUN_KEEP_PENDING:-}" != 1 ]; then
+  wine_step 90 3 "$wine" wineboot || { echo "wine-run.sh: wineboot ended with status $? (124: it hung three times)" >&2; exit 1; }
+fi
+if [ "${1:-}" = --prepare ]; then
+  exit 0
+fi
 
 exec "$wine" "$@"

@@ -4,8 +4,11 @@
 # machine whose kernel runs no 32-bit x86 programs, qemu-user runs wine32
 # (tools/install-deps.sh sets that up).
 # Usage: wine32-run.sh PREFIX-DIR PROGRAM.exe [ARGS...]
-#        wine32-run.sh PREFIX-DIR --prepare   (sets the prefix up, runs nothing)
+#        wine32-run.sh PREFIX-DIR --prepare   (sets the prefix up and keeps a
+#                                            Wine server up for it; runs nothing)
+#        wine32-run.sh PREFIX-DIR --end-server
 set -euo pipefail
+. "$(dirname "$0")/wine-steps.sh"
 prefix=$(realpath -m "$1"); shift
 export WINEPREFIX=$prefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -26,34 +29,33 @@ if [ ! -e /usr/lib/wine/wine-preloader ]; then
 fi
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-# The first use creates the prefix (half a minute); parallel tests wait for
-# it under a lock. Under qemu the set-up now and then hangs: it is given five
-# minutes, then begun again, three times at most. The set-up writes
-# .update-timestamp when it has finished.
+if [ "${1:-}" = --end-server ]; then
+  "$wineserver" -k >/dev/null 2>&1 || true
+  exit 0
+fi
+
+# The first use sets the prefix up (half a minute, several under load);
+# parallel tests wait for it under a lock (cmake/wine-steps.sh).
 mkdir -p "$prefix"
 (
   flock 9
-  attempt=0
-  while [ ! -f "$prefix/.update-timestamp" ]; do
-    attempt=$((attempt + 1))
-    if [ "$attempt" -gt 3 ]; then
-      echo "wine32-run.sh: could not set up the prefix $prefix" >&2
-      exit 1
-    fi
-    "$wineserver" -k >/dev/null 2>&1 || true
-    rm -rf "$prefix"
-    mkdir -p "$prefix"
-    timeout -k 10 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
-    timeout 120 "$wineserver" -w || "$wineserver" -k >/dev/null 2>&1 || true
-  done
+  wine_set_up "$wine" "$wineserver" 300
 ) 9>"$prefix.lock"
 
 # As in wine-run.sh: the server and the prefix's system processes are started
 # here with their output detached, so that they do not hold the test
-# program's stdout and stderr open after it ends; the server stays up a while
-# after its last client. When they are already up, both return at once.
-"$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+# program's stdout and stderr open after it ends. --prepare keeps the server
+# up until --end-server; otherwise it stays up a minute after its last client.
+# When they are already up, both return at once.
+if [ "${1:-}" = --prepare ]; then
+  # A server left from an earlier run would end on its own time: a new one.
+  "$wineserver" -k >/dev/null 2>&1 || true
+  wine_step 60 1 "$wineserver" -w || true
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+else
+  "$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
+fi
+wine_step 150 3 "$wine" wineboot || { echo "wine32-run.sh: wineboot ended with status $? (124: it hung three times)" >&2; exit 1; }
 
 if [ "${1:-}" = --prepare ]; then
   exit 0

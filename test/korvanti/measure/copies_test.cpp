@@ -53,12 +53,12 @@ uint32_t OneStretch(int32_t loops) {
 }
 uint32_t OutOfMemory(int32_t) { throw std::bad_alloc(); }
 // Rows of the catalogue's shape; 'p' may run at most 1000 loops.
-TestRow Row(char code, TestOperation run, int32_t workPerLoop = 1) {
+TestRow CopyRow(char code, TestOperation run, int32_t workPerLoop = 1) {
     return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
             run, LoopCount{1}, WorkPerLoop{workPerLoop}};
 }
-const TestRow kRows[] = {Row('p', TwoStretches, (INT32_MAX - 1) / 1000), Row('o', OneStretch),
-                         Row('m', OutOfMemory)};
+const TestRow kRows[] = {CopyRow('p', TwoStretches, (INT32_MAX - 1) / 1000), CopyRow('o', OneStretch),
+                         CopyRow('m', OutOfMemory)};
 const RunTable kTable = {kRows, 3, nullptr, 0};
 
 // The worker's steady clock: 10, 11, 12, ... s, one second a reading.

@@ -1,0 +1,70 @@
+# Sourced by wine-run.sh and wine32-run.sh: the steps that start Wine before a
+# program runs, each with a time limit of its own and a retry.
+#
+# Now and then Wine hangs without using the processor (under qemu about one
+# program start in fifteen, the set-up of a prefix among them). A step that
+# hangs costs its limit and is tried again, not the test's whole timeout.
+
+# wine_step SECONDS TRIES COMMAND...: runs COMMAND, its output detached, in a
+# session of its own. When it is still running after SECONDS, every process
+# of that session (the ids the attempt started, not the other tests' Wine
+# processes in the same prefix) is ended and COMMAND tried again, TRIES times
+# in all. Returns COMMAND's status, or 124 when every attempt hung.
+wine_step() {
+  local seconds=$1 tries=$2
+  shift 2
+  local attempt waited pid status
+  for ((attempt = 1; attempt <= tries; attempt++)); do
+    # Started in the background of a shell without job control, setsid makes
+    # this very process the leader of a new session: its id is the session's.
+    setsid "$@" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for ((waited = 0; waited < seconds * 5; waited++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      return "$status"
+    fi
+    echo "$(basename "$0"): '$*' still running after $seconds s (attempt $attempt of $tries): ended" >&2
+    pkill -KILL -s "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  return 124
+}
+
+# wine_set_up WINE WINESERVER SECONDS: sets the prefix $WINEPREFIX up, unless
+# an earlier call finished doing so; the caller holds the prefix's lock.
+# wineboot --init returns before the set-up is done: its helpers go on, and
+# the server ends when the last of them has. The set-up counts as done only
+# when the server ended within SECONDS and the system's libraries are there;
+# then .set-up-complete marks the prefix. An attempt that hung or stopped
+# part-way (as happens under load) is ended, its .update-timestamp removed so
+# that wineboot does the whole set-up again rather than take the prefix as
+# current, and tried again, three times in all. Nothing else of the prefix is
+# removed: it may be one the user made.
+wine_set_up() {
+  local wine=$1 wineserver=$2 seconds=$3 attempt
+  mkdir -p "$WINEPREFIX"
+  for ((attempt = 1; attempt <= 3; attempt++)); do
+    if [ -f "$WINEPREFIX/.set-up-complete" ]; then
+      return 0
+    fi
+    "$wineserver" -k >/dev/null 2>&1 || true
+    rm -f "$WINEPREFIX/.update-timestamp"
+    wine_step "$seconds" 1 "$wine" wineboot --init || true
+    if wine_step "$seconds" 1 "$wineserver" -w &&
+       [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+      touch "$WINEPREFIX/.set-up-complete"
+    else
+      echo "$(basename "$0"): setting up $WINEPREFIX did not finish (attempt $attempt of 3)" >&2
+      "$wineserver" -k >/dev/null 2>&1 || true
+    fi
+  done
+  if [ ! -f "$WINEPREFIX/.set-up-complete" ]; then
+    echo "$(basename "$0"): could not set up the prefix $WINEPREFIX" >&2
+    return 1
+  fi
+}

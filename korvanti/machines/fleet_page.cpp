@@ -66,10 +66,11 @@ public:
     }
 
     std::string Write() {
+        const std::string title =
+            std::to_string(machines_.size()) + (machines_.size() == 1 ? " machine" : " machines") + " compared";
         out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>" +
-                std::to_string(machines_.size()) + " machines compared</title>\n<style>\n" + kStyle +
-                "</style>\n</head>\n<body>\n<h1>" + std::to_string(machines_.size()) + " machines compared</h1>\n";
+                title + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
         if (!machines_.empty()) {
             out_ += "<p class=\"note\">Baseline: " + Label(fleet_.baseline) +
                     ". For every test a longer bar is better (more work per second).</p>\n";

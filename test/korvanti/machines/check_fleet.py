@@ -137,6 +137,28 @@ def outputs_check(command, folder):
     result = run(command, "--add", os.path.join(folder, "base.kvr"), "--baseline", "nobody")
     check(result.returncode == 1 and b"--baseline 'nobody' names no machine" in result.stderr,
           "an unknown baseline: %r" % result.stderr)
+    # A folder without result files is named, with status 1; so is an empty one.
+    empty = os.path.join(folder, "empty")
+    os.mkdir(empty)
+    for path in (empty, os.path.join(folder, "notes-only")):
+        if path != empty:
+            os.mkdir(path)
+            write(os.path.join(path, "notes.txt"), b"not a result")
+        result = run(command, "--add", path)
+        check(result.returncode == 1 and result.stderr.decode("latin-1").splitlines() ==
+              ["korvanti-cli: skipped %s: is a folder without result files (.kvr or .json)" % path],
+              "--add of a folder without result files: %d %r" % (result.returncode, result.stderr))
+    # --missing: the reason for the next --add's file when it does not exist,
+    # and only then (a damaged file keeps the reader's reason).
+    gone = os.path.join(folder, "gone.json")
+    result = run(command, "--missing", "unreachable: no route", "--add", gone,
+                 "--missing", "the run failed", "--add", os.path.join(sub, "broken.json"),
+                 "--add", os.path.join(folder, "also-gone.json"), "--csv", "-")
+    rows = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline="")))
+    check(result.returncode == 1 and [(r[1], r[-1][:20]) for r in rows[1:]] ==
+          [(gone, "unreachable: no rout"), (os.path.join(sub, "broken.json"), "is not JSON (syntax "),
+           (os.path.join(folder, "also-gone.json"), "cannot be opened: No")],
+          "--missing: %d %r" % (result.returncode, rows))
     # The same bad file to --load keeps Load's message.
     result = run(command, "--load", os.path.join(folder, "missing.kvr"))
     check(result.returncode == 1 and result.stderr.strip() == b"Couldn't open file!", "--load %r" % result.stderr)

@@ -120,6 +120,9 @@ private:
     }
 
     void IndexChart() {
+        if (charted_.empty()) {
+            return;  // no machine: the page is its heading and the files not read
+        }
         ChartHead("Index",
                   "The geometric mean of each machine&#x2019;s ratios to the baseline&#x2019;s scores over the "
                   "processor and memory tests both have, times 100 (the baseline is 100); the tests it rests on "

@@ -75,7 +75,8 @@ TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
 }
 
 // The heading counts the machines in words that agree with the number; a
-// set that no file gave still gets its page, with the files not read.
+// set that no file gave still gets its page, with the files not read and no
+// empty chart.
 TEST(FleetPage, HeadingCountsTheMachines) {
     const struct {
         size_t machines;
@@ -95,6 +96,7 @@ TEST(FleetPage, HeadingCountsTheMachines) {
         const std::string page = FleetPage(input);
         EXPECT_NE(page.find(c.heading), std::string::npos) << c.machines;
         EXPECT_NE(page.find("<li>gone.json: unreachable: no route to host</li>"), std::string::npos) << c.machines;
+        EXPECT_EQ(Count(page, "<h2>Index</h2>"), c.machines == 0 ? 0u : 1u) << c.machines;
     }
 }
 

@@ -40,6 +40,7 @@ const char kStyle[] =
     "line.whisker{stroke:#1f2328;stroke-width:1.5px}\n"
     ".mark{font-size:11px;color:#9a5412;font-weight:700}\n"
     ".na{color:#8c959f}\n"
+    ".skipped li{overflow-wrap:anywhere}\n"
     ".wide{overflow-x:auto;max-width:100%}\n"
     ".grid th,.grid td{padding:2px 8px;border-bottom:1px solid var(--rule);text-align:left;vertical-align:top;"
     "overflow-wrap:anywhere}\n"

@@ -8,8 +8,9 @@ short settings (Dhrystone alone, --min-time 0.1, one measurement).
 First the README's own command lines, copied from README.md and
 fleet/README.md as they stand, run from the root of a fresh copy of the
 repository (its tracked files of fleet/, korvanti-cli where the README's
-build puts it): three hosts run, the page and the CSV list three machines,
-and nothing the commands made is left for git to see.
+build puts it): the inventory's line run again keeps the hosts put in it,
+three hosts run, the page and the CSV list three machines, and nothing the
+commands made is left for git to see.
 
 Then in that copy two hosts fail and one cannot be reached: Ansible's recap
 names them and ends with status 4, and the page and the CSV hold the others
@@ -56,7 +57,7 @@ def readme_lines(source):
         with open(os.path.join(source, name), encoding="utf-8") as text:
             for block in re.findall(r"^```sh\n(.*?)^```", text.read(), re.M | re.S):
                 for line in block.splitlines():
-                    if line.startswith(("ansible-playbook ", "cp ")):
+                    if line.startswith("ansible-playbook ") or "inventory.sample.ini" in line:
                         found.setdefault(line, name)
     with open(os.path.join(source, "fleet", "playbook.yml"), encoding="utf-8") as text:
         for line in re.findall(r"^#   (ansible-playbook .*)$", text.read(), re.M):
@@ -144,7 +145,7 @@ def readme_run(source, cli_target, binary_dir, folder, env):
     """The README's lines, literally, from the root of a fresh copy."""
     lines = readme_lines(source)
     playbook_lines = [line for line in lines if line.startswith("ansible-playbook ")]
-    copy_lines = [line for line in lines if line.startswith("cp ")]
+    copy_lines = [line for line in lines if "inventory.sample.ini" in line]
     check(len(playbook_lines) >= 1 and len(copy_lines) == 1, "the READMEs' command lines: %r" % lines)
     root = os.path.join(folder, "clone")
     fresh_copy(source, root)
@@ -156,8 +157,15 @@ def readme_run(source, cli_target, binary_dir, folder, env):
     os.symlink(cli_target, os.path.join(root, built))
     status, output = shell(copy_lines[0], root, env)
     check(status == 0, "%s: %s" % (copy_lines[0], output))
-    # "then put your hosts in it"
-    inventory(os.path.join(root, "fleet", "inventory.ini"), folder, {host: "" for host in HOSTS})
+    # "then put your hosts in it"; the line run again keeps them.
+    hosts_file = os.path.join(root, "fleet", "inventory.ini")
+    inventory(hosts_file, folder, {host: "" for host in HOSTS})
+    with open(hosts_file) as text:
+        hosts = text.read()
+    status, output = shell(copy_lines[0], root, env)
+    with open(hosts_file) as text:
+        check(text.read() == hosts, "%s run again overwrites the hosts put in the inventory (status %d)"
+              % (copy_lines[0], status))
     for line in playbook_lines:
         check("korvanti_cli=" + built in shlex.split(line), "%s (%s) does not give %s" % (line, lines[line], built))
         status, output = shell(line, root, env)

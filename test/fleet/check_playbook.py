@@ -12,10 +12,10 @@ build puts it): the inventory's line run again keeps the hosts put in it,
 three hosts run, the page and the CSV list three machines, and nothing the
 commands made is left for git to see.
 
-Then in that copy two hosts fail and one cannot be reached: Ansible's recap
-names them and ends with status 4, and the page and the CSV hold the others
-and give each failed host's reason (the run's last line on stderr, no result
-back, unreachable). Then every host fails: status 2, and the page and the
+Then in that copy two hosts fail, one cannot be reached and one can no longer
+be reached once its run starts: Ansible's recap names them and ends with
+status 4, and the page and the CSV hold the others and give each failed
+host's reason (the run's last line on stderr, no result back, unreachable). Then every host fails: status 2, and the page and the
 CSV are made anyway, with no machine and every reason.
 
 The README's claims about Ansible (5 hosts at a time, statuses 2 and 4) are
@@ -240,15 +240,22 @@ def main():
 
         # Results that cannot be brought back: a folder for them that cannot be made.
         no_way_back = "korvanti_results_dir=/dev/null/results"
-        unreachable = "ansible_connection=ssh ansible_host=127.0.0.1 ansible_port=%d" % closed_port()
+        port = closed_port()
+        unreachable = "ansible_connection=ssh ansible_host=127.0.0.1 ansible_port=%d" % port
+        # Reached for the first steps, then no longer (from the run on).
+        lost = ("ansible_connection=\"{{ 'local' if korvanti_copy is undefined else 'ssh' }}\" "
+                "ansible_host=127.0.0.1 ansible_port=%d" % port)
         failing = "korvanti_extra_args='[\"--frobnicate\"]'"
         failures_run(root, built, folder, env,
                      {"alpha": "", "beta": "", "gamma": failing, "delta": unreachable,
-                      "epsilon": no_way_back},
+                      "epsilon": no_way_back, "zeta": lost},
                      4, {"gamma": "the run failed (status 2): korvanti-cli: unknown argument '--frobnicate'",
                          "delta": "unreachable: Failed to connect to the host via ssh",
+                         "zeta": "unreachable: Failed to connect to the host via ssh",
                          "epsilon": "no result came back: "},
                      ["alpha", "beta"])
+        check(os.path.isfile(os.path.join(folder, "hosts", "zeta", "korvanti-cli")),
+              "zeta was not reached for the first steps")
         # Every host fails: the page and the CSV of the run before do not stay.
         failures_run(root, built, folder, env, {host: failing for host in HOSTS}, 2,
                      {host: "the run failed (status 2): " for host in HOSTS}, [])

@@ -391,6 +391,10 @@ const CliOption kCommands[] = {
      "--csv and --html show the set: this computer, the compared one and\n"
      "each added machine, with an index against the baseline",
      "FILE|DIR", CheckFileName},
+    {"--missing", true, [](CliContext& context, const char* value) { SetFleetMissingReason(context, value); },
+     "why the next --add's file may not exist (a script that gathers the\n"
+     "files knows): when it does not, it is listed as not read with WHY",
+     "WHY", CheckMissingReason},
     {"--baseline", true, [](CliContext& context, const char* value) { SetFleetBaseline(context, value); },
      "the set's baseline (index 100): a machine's label or its number\n"
      "in the set from 1 (default: the first)",

@@ -1,6 +1,7 @@
 #include "fleet_commands.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "cli_options.h"
@@ -107,12 +108,25 @@ void AddFleetPath(CliContext& context, const char* path) {
     FleetState& fleet = context.fleet;
     fleet.used = true;
     const size_t skippedBefore = fleet.skipped.size();
-    AddMachines(path, fleet.added, fleet.skipped);
+    std::string missingReason;
+    missingReason.swap(fleet.missingReason);
+    std::error_code error;
+    if (!missingReason.empty() && !std::filesystem::exists(std::filesystem::path(path), error) && !error) {
+        fleet.skipped.push_back({path, missingReason});
+    } else {
+        AddMachines(path, fleet.added, fleet.skipped);
+    }
     for (size_t i = skippedBefore; i < fleet.skipped.size(); ++i) {
         context.view.ShowError(
             ("korvanti-cli: skipped " + fleet.skipped[i].file + ": " + fleet.skipped[i].reason).c_str());
     }
 }
+
+const char* CheckMissingReason(const char* value) {
+    return *value == '\0' ? "needs the reason a file may be missing" : nullptr;
+}
+
+void SetFleetMissingReason(CliContext& context, const char* value) { context.fleet.missingReason = value; }
 
 const char* CheckBaseline(const char* value) {
     return *value == '\0' ? "needs a machine's label or its number from 1" : nullptr;

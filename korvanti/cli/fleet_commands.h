@@ -19,6 +19,7 @@ struct FleetState {
     bool used = false;  // --add was given: the outputs show the set
     std::vector<Machine> added;
     std::vector<SkippedFile> skipped;
+    std::string missingReason;  // --missing: why the next --add's file may not exist
     std::string baselineChoice;
     bool baselineRefused = false;  // told once
     std::string thisFile;   // the file --load read this computer from
@@ -26,7 +27,11 @@ struct FleetState {
     std::time_t ranAt = 0;  // when the last --run began; 0: none
 };
 
+// Adds the machines of a file or folder; a file that cannot be added, or a
+// folder without result files, is named on stderr and listed as skipped.
 void AddFleetPath(CliContext& context, const char* path);
+const char* CheckMissingReason(const char* value);
+void SetFleetMissingReason(CliContext& context, const char* value);
 const char* CheckBaseline(const char* value);
 void SetFleetBaseline(CliContext& context, const char* value);
 void WriteFleetCsv(CliContext& context, const char* target);

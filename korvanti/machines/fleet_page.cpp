@@ -40,6 +40,7 @@ const char kStyle[] =
     "line.whisker{stroke:#1f2328;stroke-width:1.5px}\n"
     ".mark{font-size:11px;color:#9a5412;font-weight:700}\n"
     ".na{color:#8c959f}\n"
+    ".skipped li{overflow-wrap:anywhere}\n"
     ".wide{overflow-x:auto;max-width:100%}\n"
     ".grid th,.grid td{padding:2px 8px;border-bottom:1px solid var(--rule);text-align:left;vertical-align:top;"
     "overflow-wrap:anywhere}\n"
@@ -66,10 +67,11 @@ public:
     }
 
     std::string Write() {
+        const std::string title =
+            std::to_string(machines_.size()) + (machines_.size() == 1 ? " machine" : " machines") + " compared";
         out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>" +
-                std::to_string(machines_.size()) + " machines compared</title>\n<style>\n" + kStyle +
-                "</style>\n</head>\n<body>\n<h1>" + std::to_string(machines_.size()) + " machines compared</h1>\n";
+                title + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
         if (!machines_.empty()) {
             out_ += "<p class=\"note\">Baseline: " + Label(fleet_.baseline) +
                     ". For every test a longer bar is better (more work per second).</p>\n";
@@ -119,6 +121,9 @@ private:
     }
 
     void IndexChart() {
+        if (charted_.empty()) {
+            return;  // no machine: the page is its heading and the files not read
+        }
         ChartHead("Index",
                   "The geometric mean of each machine&#x2019;s ratios to the baseline&#x2019;s scores over the "
                   "processor and memory tests both have, times 100 (the baseline is 100); the tests it rests on "

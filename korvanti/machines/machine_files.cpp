@@ -103,6 +103,10 @@ void AddMachines(const std::string& path, std::vector<Machine>& machines, std::v
             skipped.push_back({path, "cannot be listed: " + error.message()});
             return;
         }
+        if (files.empty()) {
+            skipped.push_back({path, "is a folder without result files (.kvr or .json)"});
+            return;
+        }
         std::sort(files.begin(), files.end());
         const bool endsInSeparator = !path.empty() && (path.back() == '/' || path.back() == '\\');
         for (std::string& name : files) {

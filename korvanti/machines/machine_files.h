@@ -14,7 +14,8 @@ namespace korvanti {
 bool ReadMachineFile(const std::string& path, Machine& machine, std::string& reason);
 
 // Adds the machine of a file, or of every .kvr and .json file of a folder in
-// order of their names; each file that cannot be added goes to `skipped`.
+// order of their names; each file that cannot be added goes to `skipped`, and
+// so does a folder that holds no such file.
 void AddMachines(const std::string& path, std::vector<Machine>& machines, std::vector<SkippedFile>& skipped);
 
 }  // namespace korvanti

@@ -11,9 +11,10 @@
     check_fleet.py page -- COMMAND...      pages of 3 and of 50 machines in
                                            headless chromium (Debian's) and a
                                            strict HTML5 parse: every label and
-                                           value rendered, no script, no
-                                           horizontal scrolling at 1280 and
-                                           at 360 pixels
+                                           value rendered, a missing file
+                                           named with its reason, no script,
+                                           no horizontal scrolling at 1280
+                                           and at 360 pixels
 
 COMMAND is korvanti-cli with whatever runs it.
 """
@@ -137,6 +138,28 @@ def outputs_check(command, folder):
     result = run(command, "--add", os.path.join(folder, "base.kvr"), "--baseline", "nobody")
     check(result.returncode == 1 and b"--baseline 'nobody' names no machine" in result.stderr,
           "an unknown baseline: %r" % result.stderr)
+    # A folder without result files is named, with status 1; so is an empty one.
+    empty = os.path.join(folder, "empty")
+    os.mkdir(empty)
+    for path in (empty, os.path.join(folder, "notes-only")):
+        if path != empty:
+            os.mkdir(path)
+            write(os.path.join(path, "notes.txt"), b"not a result")
+        result = run(command, "--add", path)
+        check(result.returncode == 1 and result.stderr.decode("latin-1").splitlines() ==
+              ["korvanti-cli: skipped %s: is a folder without result files (.kvr or .json)" % path],
+              "--add of a folder without result files: %d %r" % (result.returncode, result.stderr))
+    # --missing: the reason for the next --add's file when it does not exist,
+    # and only then (a damaged file keeps the reader's reason).
+    gone = os.path.join(folder, "gone.json")
+    result = run(command, "--missing", "unreachable: no route", "--add", gone,
+                 "--missing", "the run failed", "--add", os.path.join(sub, "broken.json"),
+                 "--add", os.path.join(folder, "also-gone.json"), "--csv", "-")
+    rows = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline="")))
+    check(result.returncode == 1 and [(r[1], r[-1][:20]) for r in rows[1:]] ==
+          [(gone, "unreachable: no rout"), (os.path.join(sub, "broken.json"), "is not JSON (syntax "),
+           (os.path.join(folder, "also-gone.json"), "cannot be opened: No")],
+          "--missing: %d %r" % (result.returncode, rows))
     # The same bad file to --load keeps Load's message.
     result = run(command, "--load", os.path.join(folder, "missing.kvr"))
     check(result.returncode == 1 and result.stderr.strip() == b"Couldn't open file!", "--load %r" % result.stderr)
@@ -196,8 +219,12 @@ def page_check(command, folder, count):
     expected_labels += ["Series box"] + ["Series box (%d)" % (n + 2) for n in range(len(series) - 1)]
 
     path = os.path.join(folder, "page-%d.html" % count)
-    result = run(command, "--add", sub, "--html", path)
-    check(result.returncode == 0, "--html of %d machines: %r" % (count, result.stderr))
+    # A host that gave no file, by a long path without a place to break.
+    gone = os.path.join(folder, "results-of-the-fleet", "webservernumberone.rack4.example.org.json")
+    result = run(command, "--add", sub, "--missing", "unreachable: no route to host", "--add", gone, "--html", path)
+    check(result.returncode == 1 and result.stderr.decode("latin-1").splitlines() ==
+          ["korvanti-cli: skipped %s: unreachable: no route to host" % gone],
+          "--html of %d machines: %d %r" % (count, result.returncode, result.stderr))
     with open(path, "rb") as data:
         page = data.read()
     name = "%d machines" % count
@@ -206,6 +233,7 @@ def page_check(command, folder, count):
     rendered = dom(folder, path, "--window-size=%d,900" % WIDTH)
     text = text_of(rendered.find(".//body"))
     check(rendered.find(".//script") is None, name + ": a script element")
+    check("%s: unreachable: no route to host" % gone in text, name + ": the missing file is not named")
     for label in expected_labels:
         check(label in text, "%s: the label %r is not on the page" % (name, label))
     for value in values:

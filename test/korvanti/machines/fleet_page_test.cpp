@@ -74,5 +74,31 @@ TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
+// The heading counts the machines in words that agree with the number; a
+// set that no file gave still gets its page, with the files not read and no
+// empty chart.
+TEST(FleetPage, HeadingCountsTheMachines) {
+    const struct {
+        size_t machines;
+        const char* heading;
+    } cases[] = {{0, "<h1>0 machines compared</h1>"}, {1, "<h1>1 machine compared</h1>"},
+                 {2, "<h1>2 machines compared</h1>"}};
+    for (const auto& c : cases) {
+        std::vector<Machine> machines(c.machines);
+        for (Machine& machine : machines) {
+            std::snprintf(machine.cells[0].value, sizeof machine.cells[0].value, "%10u", 1000u);
+            machine.cells[0].code[0] = 'd';
+        }
+        LabelMachines(machines);
+        const std::vector<SkippedFile> skipped = {{"gone.json", "unreachable: no route to host"}};
+        FleetPageInput input;
+        input.fleet = MakeFleet(machines, skipped, 0);
+        const std::string page = FleetPage(input);
+        EXPECT_NE(page.find(c.heading), std::string::npos) << c.machines;
+        EXPECT_NE(page.find("<li>gone.json: unreachable: no route to host</li>"), std::string::npos) << c.machines;
+        EXPECT_EQ(Count(page, "<h2>Index</h2>"), c.machines == 0 ? 0u : 1u) << c.machines;
+    }
+}
+
 }  // namespace
 }  // namespace korvanti

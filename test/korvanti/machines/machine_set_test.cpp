@@ -210,5 +210,23 @@ TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
     EXPECT_EQ(skipped[2].reason.rfind("cannot be opened", 0), 0u) << skipped[2].reason;
 }
 
+// A folder with no result file in it is input too: it is named, not passed
+// over in silence.
+TEST(MachineFiles, AFolderWithoutResultFilesIsSkippedByName) {
+    testing::TestFolder folder("machines-");
+    std::filesystem::create_directory(folder.path() / "empty");
+    std::filesystem::create_directory(folder.path() / "notes");
+    testing::WriteWhole(folder.path() / "notes" / "readme.txt", "not a result");
+    for (const char* name : {"empty", "notes"}) {
+        std::vector<Machine> machines;
+        std::vector<SkippedFile> skipped;
+        AddMachines(folder.PathOf(name), machines, skipped);
+        EXPECT_TRUE(machines.empty());
+        ASSERT_EQ(skipped.size(), 1u) << name;
+        EXPECT_EQ(skipped[0].file, folder.PathOf(name));
+        EXPECT_EQ(skipped[0].reason, "is a folder without result files (.kvr or .json)");
+    }
+}
+
 }  // namespace
 }  // namespace korvanti

@@ -22,11 +22,13 @@ struct SaveResult {
 // which is flushed to the disk and then takes the place of the old file; it
 // keeps the old file's owner, group and permissions. Should any step fail,
 // the new file is removed and the old file stays as it was. Only when the
-// folder lets no new file be made there or take the old one's place (a
-// read-only folder, a sticky one and another user's file, or a file that is
-// a mount point of its own), or the new file
-// cannot be given the old one's owner and group, while the old file itself is
-// writable, the bytes are written into the old file in place. On POSIX
+// folder refuses, for a reason of permission, to let a new file be made
+// there or take the old one's place (a read-only folder, a sticky one and
+// another user's file, or a file that is a mount point of its own), or the
+// new file cannot be given the old one's owner and group, while the old file
+// itself is writable, the bytes are written into the old file in place. Any
+// other reason (no space or no free inodes, a quota, no descriptors left, a
+// failing device) stops the save with kFailed and the old file untouched. On POSIX
 // systems a link in a sticky folder that everyone may write is followed only
 // when it belongs to the folder's owner or to the user saving.
 // Something there that is not a regular file (a folder, a FIFO, a device) or

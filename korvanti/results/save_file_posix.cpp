@@ -9,12 +9,30 @@
 #include <cstring>
 
 #include "save_file.h"
+#include "save_files_posix.h"
 
 namespace korvanti {
 
 namespace {
 
 SaveResult Failure(SaveResult::Status status, int error) { return {status, std::strerror(error)}; }
+
+// The errors with which a folder refuses a new file, or the new file the old
+// one's place or owner, for a reason of permission: a read-only folder or
+// file system, a sticky folder and another user's file, a file that is a
+// mount point of its own. Only these let the old file be written in place;
+// any other error (no space, no free inodes, a quota, too many open files,
+// a failing device) stops the save with the old file as it was, since
+// writing it in place would then most likely fail part-way too.
+bool RefusedForPermission(int error) {
+    static const int kRefusals[] = {EACCES, EPERM, EROFS, EBUSY};
+    for (const int refusal : kRefusals) {
+        if (error == refusal) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Whether the link `link` may be followed: not when it lies in a sticky
 // folder that everyone may write (a shared one such as /tmp) and belongs
@@ -98,6 +116,25 @@ int WriteAll(int fd, const std::string& bytes) {
     return 0;
 }
 
+class SystemFiles : public SaveFiles {
+public:
+    int CreateNewFile(const std::string& folder, std::string& name) override {
+        for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+            name = folder + "~kv" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".tmp";
+            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST) {
+                return fd;
+            }
+        }
+        return -1;
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override { return WriteAll(fd, bytes); }
+};
+
+SaveFiles* installedFiles = nullptr;
+
+SaveFiles& Files() { return installedFiles != nullptr ? *installedFiles : SystemSaveFiles(); }
+
 // The atomic save: a new file beside `target`, flushed, then renamed over
 // it. `folderRefused` tells that the folder would not let the new file be
 // made or take the old one's place, or that the new file could not be given
@@ -107,14 +144,12 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
     folderRefused = false;
     const std::string folder = FolderOf(target.c_str());
     std::string temp;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0; ++attempt) {
-        temp = folder + "~kv" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".tmp";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 999)) {
-            folderRefused = true;
-            return Failure(SaveResult::kCannotCreate, errno);
-        }
+    int fd = Files().CreateNewFile(folder, temp);
+    if (fd < 0) {
+        const int error = errno;
+        folderRefused = RefusedForPermission(error);
+        // With an old file there, a save that stops leaves it as it was.
+        return Failure(old != nullptr ? SaveResult::kFailed : SaveResult::kCannotCreate, error);
     }
     // Ends a failed save: the new file goes, the error of the failed step stays.
     const auto abandon = [&](int error) {
@@ -135,8 +170,9 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         }
         if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
             fchown(fd, old->st_uid, old->st_gid) != 0) {
-            folderRefused = true;
-            return abandon(errno);
+            const int error = errno;
+            folderRefused = RefusedForPermission(error);
+            return abandon(error);
         }
         // Then its permissions (after the owner: a change of owner clears the
         // set-user-ID and set-group-ID bits), without those two bits should
@@ -149,7 +185,7 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
             return abandon(errno);
         }
     }
-    if (const int error = WriteAll(fd, bytes)) {
+    if (const int error = Files().WriteNewFile(fd, bytes)) {
         return abandon(error);
     }
     if (fsync(fd) != 0) {
@@ -164,8 +200,9 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         // EBUSY: the old file is a mount point of its own (a single file
         // bound there, as containers get theirs), which only its contents
         // can change.
-        folderRefused = errno == EACCES || errno == EPERM || errno == EBUSY;
-        return abandon(errno);
+        const int error = errno;
+        folderRefused = RefusedForPermission(error);
+        return abandon(error);
     }
     return {SaveResult::kSaved, {}};
 }
@@ -192,6 +229,17 @@ SaveResult SaveInPlace(const std::string& target, const std::string& bytes) {
 }
 
 }  // namespace
+
+SaveFiles& SystemSaveFiles() {
+    static SystemFiles files;
+    return files;
+}
+
+SaveFiles* SetSaveFiles(SaveFiles* files) {
+    SaveFiles* previous = installedFiles;
+    installedFiles = files;
+    return previous;
+}
 
 std::string FolderOf(const char* path) {
     const char* slash = std::strrchr(path, '/');

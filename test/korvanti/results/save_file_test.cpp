@@ -21,13 +21,16 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
 #include "child_process.h"
+#include "save_files_posix.h"
 #endif
 
 namespace korvanti {
@@ -440,6 +443,122 @@ TEST_F(SaveFileTest, TheFileKeepsItsOwnerAndGroup) {
         EXPECT_EQ(ReadWhole(path), bytes);
         EXPECT_THAT(FolderContents(folder), ElementsAre("owned.kvr"));
     }
+}
+
+// The system's file layer, in whose place a save's new file cannot be made:
+// creating it fails with `error`.
+class CreationFails : public SaveFiles {
+public:
+    explicit CreationFails(int error) : error_(error), previous_(SetSaveFiles(this)) {}
+    ~CreationFails() override { SetSaveFiles(previous_); }
+    CreationFails(const CreationFails&) = delete;
+    CreationFails& operator=(const CreationFails&) = delete;
+
+    int CreateNewFile(const std::string&, std::string&) override {
+        errno = error_;
+        return -1;
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override { return SystemSaveFiles().WriteNewFile(fd, bytes); }
+
+private:
+    int error_;
+    SaveFiles* previous_;
+};
+
+// What a save that stopped before the old file was touched shows.
+std::string UnchangedMessage(const fs::path& path, int error) {
+    return "Could not save \"" + path.string() + "\": " + std::strerror(error) +
+           "\nA file of that name that was there before is unchanged.";
+}
+
+// Only a folder that refuses the new file for a reason of permission has the
+// old file written in place. Any other reason (no space, no free inodes, a
+// quota, no descriptors left, a failing device) stops the save with the
+// system's reason, and the old file keeps its bytes: writing it in place
+// would likely fail part-way and leave it incomplete. Without an old file
+// there is nothing to write in place.
+TEST_F(SaveFileTest, OnlyAPermissionRefusalOfTheNewFileHasTheOldOneWrittenInPlace) {
+    const struct {
+        int error;
+        bool inPlace;
+    } cases[] = {
+        {EACCES, true}, {EPERM, true},   {EROFS, true},  {EBUSY, true},   {ENOSPC, false},
+        {EDQUOT, false}, {EMFILE, false}, {ENFILE, false}, {EIO, false}, {ENAMETOOLONG, false},
+    };
+    const fs::path path = folder / "old.kvr";
+    const std::string old(1000, 'o');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        CreationFails failing(c.error);
+        WriteWhole(path, old);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        MessageView view;
+        SaveBytes(path.string(), bytes, view);
+        EXPECT_EQ(view.errors, c.inPlace ? std::vector<std::string>{}
+                                         : std::vector<std::string>{UnchangedMessage(path, c.error)});
+        EXPECT_EQ(ReadWhole(path), c.inPlace ? bytes : old);
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_THAT(FolderContents(folder), ElementsAre("old.kvr"));
+
+        fs::remove(path);
+        MessageView nothingThere;
+        SaveBytes(path.string(), bytes, nothingThere);
+        EXPECT_EQ(nothingThere.errors, std::vector<std::string>{"Cannot save file!"});
+        EXPECT_TRUE(FolderContents(folder).empty());
+    }
+}
+
+// A file system without a free inode (tmpfs with nr_inodes, mounted in a
+// mount namespace of a child's own) and without free space: a save over a
+// file there stops with the system's reason, and the file keeps its bytes.
+TEST_F(SaveFileTest, NoFreeInodeStopsTheSaveWithTheOldFileAsItWas) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting tmpfs needs root";
+    }
+    const fs::path mounted = folder / "t";
+    fs::create_directories(mounted);
+    const fs::path path = mounted / "report.html";
+    const std::string old(216, 'o');
+    const std::string longer(300000, 'n');
+    const int status = testing::RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("t", mounted.c_str(), "tmpfs", 0, "size=64k,nr_inodes=3") != 0) {
+            return 77;
+        }
+        WriteWhole(path, old);
+        // Every inode taken, then every byte.
+        const fs::path filler = mounted / "filler";
+        int fd = -1;
+        for (int i = 0; fd < 0 && i < 10; ++i) {
+            fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        }
+        if (fd < 0) {
+            return 3;
+        }
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+        if (open((mounted / "one more").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600) >= 0 || errno != ENOSPC) {
+            return 4;
+        }
+        MessageView view;
+        SaveBytes(path.string(), longer, view);
+        for (const std::string& error : view.errors) {
+            std::fprintf(stderr, "shown: %s\n", error.c_str());
+        }
+        const bool kept = view.errors == std::vector<std::string>{UnchangedMessage(path, ENOSPC)} &&
+                          ReadWhole(path) == old && FolderContents(mounted).size() == 2;
+        umount(mounted.c_str());
+        return kept ? 0 : 1;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "tmpfs could not be mounted (needs root and a mount namespace of its own)";
+    }
+    EXPECT_EQ(status, 0) << "1: not the expected message, or the file changed; 3, 4: the file system not full";
 }
 
 // A file bound onto a name of its own (a bind mount, as containers get

@@ -1,0 +1,29 @@
+// The steps of a save on POSIX systems that decide where its bytes go,
+// behind one small interface: the system's own, and in tests one that fails
+// a step with the error a full disk, a quota or a broken device would give.
+#pragma once
+#include <string>
+
+namespace korvanti {
+
+class SaveFiles {
+public:
+    virtual ~SaveFiles() = default;
+
+    // Creates the new file of a save in `folder` ("" for the current one, or
+    // a path ending in '/') under a name that nothing had before (O_EXCL).
+    // Its descriptor and, in `name`, its path; -1 with errno set when it
+    // cannot be made.
+    virtual int CreateNewFile(const std::string& folder, std::string& name) = 0;
+    // Writes all of `bytes` into the new file `fd`: 0 or the error.
+    virtual int WriteNewFile(int fd, const std::string& bytes) = 0;
+};
+
+// The system's file layer.
+SaveFiles& SystemSaveFiles();
+
+// Makes `files` the layer that SaveFile uses (nullptr: the system's again)
+// and returns the one used before.
+SaveFiles* SetSaveFiles(SaveFiles* files);
+
+}  // namespace korvanti

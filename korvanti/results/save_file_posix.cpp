@@ -34,6 +34,14 @@ bool RefusedForPermission(int error) {
     return false;
 }
 
+// The mode a file made anew gets: 0666 less the file mode mask. The mask can
+// only be read by setting it, so it is set back at once.
+mode_t NewFileMode() {
+    const mode_t mask = umask(077);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 // Whether the link `link` may be followed: not when it lies in a sticky
 // folder that everyone may write (a shared one such as /tmp) and belongs
 // neither to that folder's owner nor to the user saving, since anyone could
@@ -116,12 +124,24 @@ int WriteAll(int fd, const std::string& bytes) {
     return 0;
 }
 
+// Letters of the new file's name: 12 of them give 36^12 (about 2^62) names.
+constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kNameLength = 12;
+
 class SystemFiles : public SaveFiles {
 public:
     int CreateNewFile(const std::string& folder, std::string& name) override {
-        for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-            name = folder + "~kv" + std::to_string(getpid()) + "_" + std::to_string(attempt) + ".tmp";
-            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            unsigned char random[kNameLength];
+            if (getentropy(random, sizeof random) != 0) {
+                return -1;
+            }
+            name = folder + "~kv";
+            for (const unsigned char byte : random) {
+                name += kNameLetters[byte % (sizeof kNameLetters - 1)];
+            }
+            name += ".tmp";
+            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0 || errno != EEXIST) {
                 return fd;
             }
@@ -184,7 +204,11 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         if (fchmod(fd, old->st_mode & (sameOwner ? 07777 : 01777)) != 0) {
             return abandon(errno);
         }
+    } else if (fchmod(fd, NewFileMode()) != 0) {
+        return abandon(errno);
     }
+    // Only now, with its owner, group and permissions final, does the new
+    // file get any of the bytes.
     if (const int error = Files().WriteNewFile(fd, bytes)) {
         return abandon(error);
     }

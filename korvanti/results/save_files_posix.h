@@ -11,9 +11,12 @@ public:
     virtual ~SaveFiles() = default;
 
     // Creates the new file of a save in `folder` ("" for the current one, or
-    // a path ending in '/') under a name that nothing had before (O_EXCL).
-    // Its descriptor and, in `name`, its path; -1 with errno set when it
-    // cannot be made.
+    // a path ending in '/'): a name that nothing had before (O_EXCL) and that
+    // nobody can guess ("~kv", 12 random letters, ".tmp"), readable and
+    // writable by its owner alone (0600) whatever the file mode mask is, so
+    // that no other user can open it before it has the old file's owner and
+    // permissions. Its descriptor and, in `name`, its path; -1 with errno set
+    // when it cannot be made.
     virtual int CreateNewFile(const std::string& folder, std::string& name) = 0;
     // Writes all of `bytes` into the new file `fd`: 0 or the error.
     virtual int WriteNewFile(int fd, const std::string& bytes) = 0;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -464,6 +465,110 @@ private:
     int error_;
     SaveFiles* previous_;
 };
+
+// The system's file layer, watched: what each new file was like when it was
+// made, and when its first bytes were about to be written.
+class WatchedFiles : public SaveFiles {
+public:
+    struct Seen {
+        std::string name;
+        struct stat made {};
+        struct stat beforeWriting {};
+    };
+    WatchedFiles() : previous_(SetSaveFiles(this)) {}
+    ~WatchedFiles() override { SetSaveFiles(previous_); }
+    WatchedFiles(const WatchedFiles&) = delete;
+    WatchedFiles& operator=(const WatchedFiles&) = delete;
+
+    int CreateNewFile(const std::string& folder, std::string& name) override {
+        const int fd = SystemSaveFiles().CreateNewFile(folder, name);
+        if (fd >= 0) {
+            seen.push_back({name, {}, {}});
+            fstat(fd, &seen.back().made);
+        }
+        return fd;
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override {
+        fstat(fd, &seen.back().beforeWriting);
+        return SystemSaveFiles().WriteNewFile(fd, bytes);
+    }
+
+    std::vector<Seen> seen;
+
+private:
+    SaveFiles* previous_;
+};
+
+// The new file is private from its first byte: made 0600 whatever the file
+// mode mask allows, under a name that is new each time and tells nothing of
+// the process, and given the old file's permissions (or, for a file made
+// anew, those the mask leaves of 0666) while it is still empty.
+TEST_F(SaveFileTest, TheNewFileIsPrivateUntilItHasItsFinalPermissions) {
+    const struct {
+        const char* name;
+        mode_t mask;
+        mode_t oldMode;  // 0: no old file
+        mode_t finalMode;
+    } cases[] = {
+        {"a private file, no mask", 0, 0600, 0600},
+        {"a file the group may read", 0, 0640, 0640},
+        {"a file everyone may read, mask 077", 077, 0644, 0644},
+        {"a file made anew, no mask", 0, 0, 0666},
+        {"a file made anew, mask 027", 027, 0, 0640},
+    };
+    const fs::path path = folder / "a.kvr";
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (c.oldMode != 0) {
+            WriteWhole(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), c.oldMode), 0);
+        }
+        WatchedFiles watched;
+        const mode_t mask = umask(c.mask);
+        const SaveResult result = SaveFile(path.c_str(), bytes);
+        umask(mask);
+        ASSERT_EQ(result.status, SaveResult::kSaved) << result.reason;
+        ASSERT_EQ(watched.seen.size(), 1u);
+        const WatchedFiles::Seen& seen = watched.seen[0];
+        EXPECT_EQ(seen.made.st_mode & 07777, 0600u) << std::oct << (seen.made.st_mode & 07777);
+        EXPECT_EQ(seen.beforeWriting.st_mode & 07777, c.finalMode) << std::oct << (seen.beforeWriting.st_mode & 07777);
+        EXPECT_EQ(seen.beforeWriting.st_size, 0);
+        EXPECT_EQ(ModeOf(path), c.finalMode);
+        EXPECT_EQ(ReadWhole(path), bytes);
+        EXPECT_EQ(fs::path(seen.name).parent_path(), folder);
+        names.push_back(fs::path(seen.name).filename().string());
+        EXPECT_THAT(names.back(), ::testing::MatchesRegex("~kv[a-z0-9]{12}\\.tmp"));
+        EXPECT_THAT(names.back(), ::testing::Not(::testing::HasSubstr(std::to_string(getpid()))));
+        EXPECT_THAT(FolderContents(folder), ElementsAre("a.kvr"));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a name came again";
+}
+
+// As root, saving another user's file: the new file has that user and group
+// before its first byte.
+TEST_F(SaveFileTest, TheNewFileHasTheOldOwnerAndGroupBeforeItsFirstByte) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs a file of another user: run as root";
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kUsers = 100;
+    const fs::path path = folder / "theirs.kvr";
+    WriteWhole(path, "old");
+    ASSERT_EQ(chown(path.c_str(), kNobody, kUsers), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    WatchedFiles watched;
+    ASSERT_EQ(SaveFile(path.c_str(), bytes).status, SaveResult::kSaved);
+    ASSERT_EQ(watched.seen.size(), 1u);
+    const struct stat& before = watched.seen[0].beforeWriting;
+    EXPECT_EQ(before.st_uid, kNobody);
+    EXPECT_EQ(before.st_gid, kUsers);
+    EXPECT_EQ(before.st_mode & 07777, 0640u);
+    EXPECT_EQ(before.st_size, 0);
+    EXPECT_EQ(ReadWhole(path), bytes);
+}
 
 // What a save that stopped before the old file was touched shows.
 std::string UnchangedMessage(const fs::path& path, int error) {

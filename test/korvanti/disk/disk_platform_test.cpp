@@ -240,6 +240,34 @@ TEST_F(SystemDisk, AHardLinkOfTheNameKeepsItsBytes) {
     fs::remove(user);
 }
 
+#if !defined(_WIN32)
+// The test file is readable and writable by the user running the test alone,
+// whatever the file mode mask allows: made anew, and made in the place of an
+// earlier DiskTest.Dat that everyone could read.
+TEST_F(SystemDisk, TheTestFileIsPrivate) {
+    const fs::path name = testFolder / "DiskTest.Dat";
+    const std::string drivePath = std::string(1, drive) + ":DiskTest.Dat";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "replacing an earlier file" : "made anew");
+        if (earlier) {
+            std::ofstream(name) << "an earlier run's";
+            ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+        }
+        const mode_t mask = umask(0);
+        SystemDiskPlatform platform;
+        const bool created = platform.CreateTestFile(drivePath.c_str());
+        umask(mask);
+        ASSERT_TRUE(created) << platform.LastError();
+        struct stat status {};
+        ASSERT_EQ(stat(name.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << (status.st_mode & 07777);
+        platform.CloseTestFile();
+        platform.DeleteTestFile(drivePath.c_str());
+        EXPECT_FALSE(fs::exists(name));
+    }
+}
+#endif
+
 TEST(DriveFolders, MapLettersToFoldersAndBack) {
     SetDriveFolder('d', "/mnt/data");
     EXPECT_STREQ(DriveFolder('D'), "/mnt/data");

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "save_file.h"
 #include "save_files_posix.h"
@@ -149,18 +151,97 @@ public:
         return -1;
     }
     int WriteNewFile(int fd, const std::string& bytes) override { return WriteAll(fd, bytes); }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        return fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+    }
 };
 
 SaveFiles* installedFiles = nullptr;
 
 SaveFiles& Files() { return installedFiles != nullptr ? *installedFiles : SystemSaveFiles(); }
 
+// The extended attribute that holds a file's access ACL.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// Reads the whole of what `query(buffer, size)` gives (fgetxattr or
+// flistxattr of one descriptor) into `value`: 0 or the error. A value that
+// grew between the two calls is asked for again.
+template <typename Query>
+int ReadGrowing(Query query, std::string& value) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const ssize_t size = query(nullptr, 0);
+        if (size < 0) {
+            return errno;
+        }
+        value.resize(static_cast<size_t>(size));
+        const ssize_t read = query(size == 0 ? nullptr : &value[0], value.size());
+        if (read >= 0) {
+            value.resize(static_cast<size_t>(read));
+            return 0;
+        }
+        if (errno != ERANGE) {
+            return errno;
+        }
+    }
+    return ERANGE;
+}
+
+// The names of the extended attributes of `fd` (none where the file system
+// has none): 0 or the error.
+int AttributeNames(int fd, std::vector<std::string>& names) {
+    std::string list;
+    const int error = ReadGrowing([fd](char* buffer, size_t size) { return flistxattr(fd, buffer, size); }, list);
+    if (error == ENOTSUP) {
+        return 0;
+    }
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = list.find('\0', start);
+        names.push_back(list.substr(start, end - start));
+        start = end == std::string::npos ? list.size() : end + 1;
+    }
+    return error;
+}
+
+// Gives the new file `to` every extended attribute of the old file `from`,
+// its access ACL among them, and no access ACL that the old file lacks (the
+// new one may have taken one over from its folder's default ACL, which could
+// let someone in whom the old file kept out). 0 or the error of the step
+// that failed.
+int CopyAttributes(int from, int to) {
+    std::vector<std::string> names;
+    if (const int error = AttributeNames(from, names)) {
+        return error;
+    }
+    bool hasAcl = false;
+    for (const std::string& name : names) {
+        std::string value;
+        const int error = ReadGrowing(
+            [&](char* buffer, size_t size) { return fgetxattr(from, name.c_str(), buffer, size); }, value);
+        if (error == ENODATA) {
+            continue;  // removed since it was listed
+        }
+        if (error != 0) {
+            return error;
+        }
+        if (Files().SetAttribute(to, name, value) != 0) {
+            return errno;
+        }
+        hasAcl = hasAcl || name == kAccessAcl;
+    }
+    if (!hasAcl && fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return errno;
+    }
+    return 0;
+}
+
 // The atomic save: a new file beside `target`, flushed, then renamed over
 // it. `folderRefused` tells that the folder would not let the new file be
 // made or take the old one's place, or that the new file could not be given
-// the old one's owner: the old file is then to be written in place.
+// the old one's owner or every one of its extended attributes: the old file
+// is then to be written in place. `oldFd` is open on the old file where
+// there is one.
 SaveResult SaveThroughNewFile(const std::string& target, const std::string& bytes, const struct stat* old,
-                              bool& folderRefused) {
+                              int oldFd, bool& folderRefused) {
     folderRefused = false;
     const std::string folder = FolderOf(target.c_str());
     std::string temp;
@@ -194,9 +275,20 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
             folderRefused = RefusedForPermission(error);
             return abandon(error);
         }
+        // Then its extended attributes and its ACL, while it is still
+        // private (0600): setting the ACL sets the group's permissions along
+        // with it, so that the group never has, even for a moment, a
+        // permission that the old file's ACL did not give it. An attribute
+        // that this user may not set (or that the file system refuses) has
+        // the old file written in place, where all of them stay.
+        if (const int error = CopyAttributes(oldFd, fd)) {
+            folderRefused = RefusedForPermission(error) || error == ENOTSUP;
+            return abandon(error);
+        }
         // Then its permissions (after the owner: a change of owner clears the
         // set-user-ID and set-group-ID bits), without those two bits should
-        // the owner still differ.
+        // the owner still differ. With an ACL, the group's bits are its mask,
+        // the same as the ACL just copied has.
         if (fstat(fd, &made) != 0) {
             return abandon(errno);
         }
@@ -277,23 +369,25 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
     }
     // What is there now must be a regular file this user may write.
     struct stat old {};
-    bool exists = false;
+    int existing = -1;  // open on the old file while the save runs
     if (lstat(target.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) {
             return Failure(SaveResult::kCannotCreate, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
         }
-        const int existing = OpenRegularForWriting(target.c_str(), old);
+        existing = OpenRegularForWriting(target.c_str(), old);
         if (existing < 0) {
             return Failure(SaveResult::kCannotCreate, errno);
         }
-        close(existing);
-        exists = true;
     } else if (errno != ENOENT) {
         return Failure(SaveResult::kCannotCreate, errno);
     }
+    const bool exists = existing >= 0;
 
     bool folderRefused = false;
-    const SaveResult result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, folderRefused);
+    const SaveResult result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, existing, folderRefused);
+    if (exists) {
+        close(existing);
+    }
     if (result.status != SaveResult::kSaved && exists && folderRefused) {
         return SaveInPlace(target, bytes);
     }

@@ -20,6 +20,9 @@ public:
     virtual int CreateNewFile(const std::string& folder, std::string& name) = 0;
     // Writes all of `bytes` into the new file `fd`: 0 or the error.
     virtual int WriteNewFile(int fd, const std::string& bytes) = 0;
+    // Sets the extended attribute `name` (an ACL, "system.posix_acl_access",
+    // among them) of the new file `fd` to `value`: 0, or -1 with errno set.
+    virtual int SetAttribute(int fd, const std::string& name, const std::string& value) = 0;
 };
 
 // The system's file layer.

@@ -24,9 +24,11 @@
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 
@@ -446,6 +448,58 @@ TEST_F(SaveFileTest, TheFileKeepsItsOwnerAndGroup) {
     }
 }
 
+// What a save that stopped before the old file was touched shows.
+std::string UnchangedMessage(const fs::path& path, int error) {
+    return "Could not save \"" + path.string() + "\": " + std::strerror(error) +
+           "\nA file of that name that was there before is unchanged.";
+}
+
+// The extended attribute that holds a file's access ACL, and the one that
+// holds a folder's default ACL.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
+
+// The value of the extended attribute `name` of `fd`; "" where it has none.
+std::string AttributeOf(int fd, const char* name) {
+    char value[256];
+    const ssize_t size = fgetxattr(fd, name, value, sizeof value);
+    return size > 0 ? std::string(value, static_cast<size_t>(size)) : std::string();
+}
+
+std::string AttributeOf(const fs::path& path, const char* name) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    const std::string value = AttributeOf(fd, name);
+    close(fd);
+    return value;
+}
+
+// An ACL as the kernel keeps it in an extended attribute: a version, then
+// entries of tag, permissions and id (the tags' ids unused but for named
+// users and groups), sorted by tag.
+struct AclEntry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+};
+constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFFu;
+
+std::string AclValue(const std::vector<AclEntry>& entries) {
+    std::string value;
+    const auto put = [&value](uint32_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            value += static_cast<char>((number >> (8 * i)) & 0xFF);
+        }
+    };
+    put(2, 4);
+    for (const AclEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return value;
+}
+
 // The system's file layer, in whose place a save's new file cannot be made:
 // creating it fails with `error`.
 class CreationFails : public SaveFiles {
@@ -460,6 +514,9 @@ public:
         return -1;
     }
     int WriteNewFile(int fd, const std::string& bytes) override { return SystemSaveFiles().WriteNewFile(fd, bytes); }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        return SystemSaveFiles().SetAttribute(fd, name, value);
+    }
 
 private:
     int error_;
@@ -474,6 +531,7 @@ public:
         std::string name;
         struct stat made {};
         struct stat beforeWriting {};
+        std::string aclBeforeWriting;  // its access ACL then, "" for none
     };
     WatchedFiles() : previous_(SetSaveFiles(this)) {}
     ~WatchedFiles() override { SetSaveFiles(previous_); }
@@ -483,14 +541,18 @@ public:
     int CreateNewFile(const std::string& folder, std::string& name) override {
         const int fd = SystemSaveFiles().CreateNewFile(folder, name);
         if (fd >= 0) {
-            seen.push_back({name, {}, {}});
+            seen.push_back({name, {}, {}, {}});
             fstat(fd, &seen.back().made);
         }
         return fd;
     }
     int WriteNewFile(int fd, const std::string& bytes) override {
         fstat(fd, &seen.back().beforeWriting);
+        seen.back().aclBeforeWriting = AttributeOf(fd, kAccessAcl);
         return SystemSaveFiles().WriteNewFile(fd, bytes);
+    }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        return SystemSaveFiles().SetAttribute(fd, name, value);
     }
 
     std::vector<Seen> seen;
@@ -547,9 +609,125 @@ TEST_F(SaveFileTest, TheNewFileIsPrivateUntilItHasItsFinalPermissions) {
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a name came again";
 }
 
-// As root, saving another user's file: the new file has that user and group
-// before its first byte.
-TEST_F(SaveFileTest, TheNewFileHasTheOldOwnerAndGroupBeforeItsFirstByte) {
+// A file with an ACL that lets one more user write it, and a note of its
+// own: the new file has both before its first byte, and the group keeps
+// only reading (without the ACL, the mode's group bits, which are the ACL's
+// mask, would give the group writing too).
+TEST_F(SaveFileTest, TheNewFileKeepsTheOldFilesAclAndExtendedAttributes) {
+    const fs::path path = folder / "shared.kvr";
+    WriteWhole(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string acl = AclValue({{kUserObj, 6, kNoId},
+                                      {kUser, 6, 4321},
+                                      {kGroupObj, 4, kNoId},
+                                      {kMask, 6, kNoId},
+                                      {kOther, 0, kNoId}});
+    if (setxattr(path.c_str(), kAccessAcl, acl.data(), acl.size(), 0) != 0 ||
+        setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no ACLs or user attributes: " << std::strerror(errno);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    WatchedFiles watched;
+    ASSERT_EQ(SaveFile(path.c_str(), bytes).status, SaveResult::kSaved);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the new file took the old one's place";
+    EXPECT_EQ(AttributeOf(path, kAccessAcl), acl);
+    EXPECT_EQ(AttributeOf(path, "user.note"), "kept");
+    EXPECT_EQ(after.st_mode & 07777, 0660u) << std::oct << (after.st_mode & 07777);
+    ASSERT_EQ(watched.seen.size(), 1u);
+    EXPECT_EQ(watched.seen[0].aclBeforeWriting, acl);
+    EXPECT_EQ(ReadWhole(path), bytes);
+    EXPECT_THAT(FolderContents(folder), ElementsAre("shared.kvr"));
+}
+
+// A folder whose default ACL lets another user write every new file, and an
+// old file there that is older than that ACL and has none: the saved file
+// has none either, so that nobody gains a permission on it.
+TEST_F(SaveFileTest, TheNewFileTakesNoAclFromItsFolderThatTheOldFileLacked) {
+    const fs::path sub = folder / "sub";
+    fs::create_directories(sub);
+    const fs::path path = sub / "private.kvr";
+    WriteWhole(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string inherited = AclValue({{kUserObj, 7, kNoId},
+                                            {kUser, 6, 4321},
+                                            {kGroupObj, 5, kNoId},
+                                            {kMask, 7, kNoId},
+                                            {kOther, 0, kNoId}});
+    if (setxattr(sub.c_str(), kDefaultAcl, inherited.data(), inherited.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+    }
+    ASSERT_EQ(SaveFile(path.c_str(), bytes).status, SaveResult::kSaved);
+    EXPECT_EQ(AttributeOf(path, kAccessAcl), "");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(ReadWhole(path), bytes);
+}
+
+// The system's file layer, in whose place the attribute `name` cannot be
+// set on a save's new file: setting it fails with `error`.
+class AttributeRefused : public SaveFiles {
+public:
+    AttributeRefused(const char* name, int error) : name_(name), error_(error), previous_(SetSaveFiles(this)) {}
+    ~AttributeRefused() override { SetSaveFiles(previous_); }
+    AttributeRefused(const AttributeRefused&) = delete;
+    AttributeRefused& operator=(const AttributeRefused&) = delete;
+
+    int CreateNewFile(const std::string& folder, std::string& name) override {
+        return SystemSaveFiles().CreateNewFile(folder, name);
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override { return SystemSaveFiles().WriteNewFile(fd, bytes); }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        if (name == name_) {
+            errno = error_;
+            return -1;
+        }
+        return SystemSaveFiles().SetAttribute(fd, name, value);
+    }
+
+private:
+    std::string name_;
+    int error_;
+    SaveFiles* previous_;
+};
+
+// An attribute that this user may not give the new file (a security label,
+// a trusted one) or that the file system refuses: the old file is written in
+// place, where every attribute stays. Other failures stop the save, with the
+// old file as it was.
+TEST_F(SaveFileTest, AnAttributeThatCannotBeCopiedHasTheOldFileWrittenInPlace) {
+    const struct {
+        int error;
+        bool inPlace;
+    } cases[] = {{EPERM, true}, {EACCES, true}, {ENOTSUP, true}, {ENOSPC, false}, {EIO, false}};
+    const fs::path path = folder / "noted.kvr";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        WriteWhole(path, "old");
+        if (setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0) {
+            GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        AttributeRefused refused("user.note", c.error);
+        MessageView view;
+        SaveBytes(path.string(), bytes, view);
+        EXPECT_EQ(view.errors, c.inPlace ? std::vector<std::string>{}
+                                         : std::vector<std::string>{UnchangedMessage(path, c.error)});
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(ReadWhole(path), c.inPlace ? bytes : "old");
+        EXPECT_EQ(AttributeOf(path, "user.note"), "kept");
+        EXPECT_THAT(FolderContents(folder), ElementsAre("noted.kvr"));
+        fs::remove(path);
+    }
+}
+
+// As root, saving another user's file: the new file has that user, group
+// and ACL before its first byte.
+TEST_F(SaveFileTest, TheNewFileHasTheOldOwnerGroupAndAclBeforeItsFirstByte) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs a file of another user: run as root";
     }
@@ -559,6 +737,12 @@ TEST_F(SaveFileTest, TheNewFileHasTheOldOwnerAndGroupBeforeItsFirstByte) {
     WriteWhole(path, "old");
     ASSERT_EQ(chown(path.c_str(), kNobody, kUsers), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string acl = AclValue({{kUserObj, 6, kNoId},
+                                      {kUser, 4, 4321},
+                                      {kGroupObj, 4, kNoId},
+                                      {kMask, 4, kNoId},
+                                      {kOther, 0, kNoId}});
+    const bool aclKept = setxattr(path.c_str(), kAccessAcl, acl.data(), acl.size(), 0) == 0;
     WatchedFiles watched;
     ASSERT_EQ(SaveFile(path.c_str(), bytes).status, SaveResult::kSaved);
     ASSERT_EQ(watched.seen.size(), 1u);
@@ -568,12 +752,10 @@ TEST_F(SaveFileTest, TheNewFileHasTheOldOwnerAndGroupBeforeItsFirstByte) {
     EXPECT_EQ(before.st_mode & 07777, 0640u);
     EXPECT_EQ(before.st_size, 0);
     EXPECT_EQ(ReadWhole(path), bytes);
-}
-
-// What a save that stopped before the old file was touched shows.
-std::string UnchangedMessage(const fs::path& path, int error) {
-    return "Could not save \"" + path.string() + "\": " + std::strerror(error) +
-           "\nA file of that name that was there before is unchanged.";
+    if (aclKept) {
+        EXPECT_EQ(watched.seen[0].aclBeforeWriting, acl);
+        EXPECT_EQ(AttributeOf(path, kAccessAcl), acl);
+    }
 }
 
 // Only a folder that refuses the new file for a reason of permission has the

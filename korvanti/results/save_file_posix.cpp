@@ -6,7 +6,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +48,46 @@ mode_t NewFileMode() {
     const mode_t mask = umask(077);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// The kernel's own file systems, as fstatfs(2) names them. Their files are
+// views of the kernel's state, not files of this program: their sizes lie,
+// their reads can fail part-way or never end, and some reads take what they
+// give (/proc/kmsg consumes the kernel's log). None is ever read.
+struct KernelFileSystemName {
+    uint32_t magic;
+    const char* name;
+};
+#if defined(__linux__)
+constexpr KernelFileSystemName kKernelFileSystems[] = {
+    {PROC_SUPER_MAGIC, "/proc"},         {SYSFS_MAGIC, "/sys"},
+    {DEBUGFS_MAGIC, "debugfs"},          {TRACEFS_MAGIC, "tracefs"},
+    {SECURITYFS_MAGIC, "securityfs"},    {CGROUP_SUPER_MAGIC, "cgroup"},
+    {CGROUP2_SUPER_MAGIC, "cgroup2"},    {BPF_FS_MAGIC, "bpf"},
+    {PSTOREFS_MAGIC, "pstore"},          {EFIVARFS_MAGIC, "efivarfs"},
+    {SELINUX_MAGIC, "selinuxfs"},        {SMACK_MAGIC, "smackfs"},
+    {BINFMTFS_MAGIC, "binfmt_misc"},
+};
+#endif
+
+// Why the file `fd` is not read: "" for a file of an ordinary file system,
+// "a kernel file (/proc)" and the like for one of the kernel's, and the
+// system's reason where its file system cannot be told.
+std::string KernelFileReason(int fd) {
+#if defined(__linux__)
+    struct statfs system {};
+    if (fstatfs(fd, &system) != 0) {
+        return std::strerror(errno);
+    }
+    for (const KernelFileSystemName& kernel : kKernelFileSystems) {
+        if (static_cast<uint32_t>(system.f_type) == kernel.magic) {
+            return std::string("a kernel file (") + kernel.name + ")";
+        }
+    }
+#else
+    (void)fd;
+#endif
+    return {};
 }
 
 // Whether the link `link` may be followed: not when it lies in a sticky
@@ -405,6 +451,12 @@ std::FILE* OpenRegularFileForReading(const char* path, std::string& reason) {
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    // A file of the kernel's is refused before any byte of it is read.
+    reason = KernelFileReason(fd);
+    if (!reason.empty()) {
         close(fd);
         return nullptr;
     }

@@ -287,10 +287,10 @@ TEST(MachineFiles, FilesThatCannotBeReadAreSkippedTheOthersStillCount) {
         const char* file;
         const char* reason;  // how the reason starts
     } expected[] = {
-        {"a.json", "could not be read: "},
-        {"c.json", "cannot be opened: longer than"},
+        {"a.json", "cannot be opened: a kernel file (/proc)"},
+        {"c.json", "cannot be opened: a kernel file (/proc)"},
         {"d.json", "cannot be opened: longer than"},
-        {"a.json", "could not be read: "},
+        {"a.json", "cannot be opened: a kernel file (/proc)"},
     };
     ASSERT_EQ(skipped.size(), std::size(expected));
     for (size_t i = 0; i < skipped.size(); ++i) {

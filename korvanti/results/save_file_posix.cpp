@@ -2,6 +2,7 @@
 // rename(2) over the old one; in place where the folder refuses that.
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -369,6 +370,29 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
     return {SaveResult::kSaved, {}};
 }
 
+// While a save's new file exists, the signals that would end the program
+// are held: one that comes meanwhile takes effect (its handler runs, or the
+// program ends) once the new file has taken the old one's place or is gone,
+// so that no new file is ever left beside the old one. The wait is the
+// save's own, which never blocks. Faults of the program itself are not held.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigfillset(&held);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) {
+            sigdelset(&held, fault);
+        }
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 // Writes `bytes` into the old file itself: from its start, then cut to their
 // length. A failure part-way leaves it incomplete.
 SaveResult SaveInPlace(const std::string& target, const std::string& bytes) {
@@ -430,7 +454,11 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
     const bool exists = existing >= 0;
 
     bool folderRefused = false;
-    const SaveResult result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, existing, folderRefused);
+    SaveResult result{SaveResult::kSaved, {}};
+    {
+        const HeldSignals held;
+        result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, existing, folderRefused);
+    }
     if (exists) {
         close(existing);
     }

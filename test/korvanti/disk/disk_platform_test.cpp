@@ -369,7 +369,9 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
         int signal;
         int status;
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131},
+                         Case{SIGUSR1, 138}, Case{SIGUSR2, 140}, Case{SIGALRM, 142}, Case{SIGPIPE, 141},
+                         Case{SIGXCPU, 152}, Case{SIGXFSZ, 153}, Case{SIGVTALRM, 154}, Case{SIGPROF, 155}}) {
         SCOPED_TRACE(c.signal);
         testing::TestFolder files("kv-disk-");
         TestFileIn file(files.path());
@@ -399,6 +401,27 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
                   }),
                   c.status);
         EXPECT_EQ(testing::ReadWhole(file.path), "someone else's");
+    }
+}
+
+// A signal ignored when korvanti-cli starts (nohup, `trap '' INT`) stays
+// ignored: the run goes on and its test file stays until the run removes it.
+TEST(InterruptedRun, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE(signal);
+        testing::TestFolder files("kv-disk-");
+        TestFileIn file(files.path());
+        EXPECT_EQ(testing::RunInChild([&] {
+                      std::signal(signal, SIG_IGN);
+                      RemoveTestFileOnInterrupt();
+                      SystemDiskPlatform platform;
+                      if (!platform.CreateTestFile("Q:DiskTest.Dat")) {
+                          return 1;
+                      }
+                      kill(getpid(), signal);
+                      return fs::exists(file.path) ? 2 : 3;
+                  }),
+                  2);
     }
 }
 #endif

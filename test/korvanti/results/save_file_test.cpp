@@ -561,6 +561,52 @@ private:
     SaveFiles* previous_;
 };
 
+// The system's file layer, where a signal comes while the new file is being
+// written.
+class SignalWhileWriting : public SaveFiles {
+public:
+    explicit SignalWhileWriting(int signal) : signal_(signal), previous_(SetSaveFiles(this)) {}
+    ~SignalWhileWriting() override { SetSaveFiles(previous_); }
+    SignalWhileWriting(const SignalWhileWriting&) = delete;
+    SignalWhileWriting& operator=(const SignalWhileWriting&) = delete;
+
+    int CreateNewFile(const std::string& folder, std::string& name) override {
+        return SystemSaveFiles().CreateNewFile(folder, name);
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override {
+        kill(getpid(), signal_);
+        return SystemSaveFiles().WriteNewFile(fd, bytes);
+    }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        return SystemSaveFiles().SetAttribute(fd, name, value);
+    }
+
+private:
+    int signal_;
+    SaveFiles* previous_;
+};
+
+// A signal that ends the program during a save ends it only once the new
+// file has taken the old one's place: no ~kv*.tmp is left beside it.
+TEST_F(SaveFileTest, ASignalDuringASaveLeavesNoNewFileBehind) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGXFSZ}) {
+        SCOPED_TRACE(signal);
+        const fs::path file = folder / "saved.kvr";
+        WriteWhole(file, "old contents");
+        EXPECT_EQ(testing::RunInChild([&] {
+                      std::signal(signal, SIG_DFL);
+                      const struct rlimit noCore {0, 0};  // SIGQUIT and SIGXFSZ would leave one
+                      setrlimit(RLIMIT_CORE, &noCore);
+                      SignalWhileWriting signalled(signal);
+                      SaveFile(file.string().c_str(), bytes);
+                      return 0;
+                  }),
+                  128 + signal);
+        EXPECT_THAT(FolderContents(folder), ElementsAre("saved.kvr"));
+        EXPECT_EQ(ReadWhole(file), bytes);
+    }
+}
+
 // The new file is private from its first byte: made 0600 whatever the file
 // mode mask allows, under a name that is new each time and tells nothing of
 // the process, and given the old file's permissions (or, for a file made

@@ -91,50 +91,163 @@ std::string KernelFileReason(int fd) {
     return {};
 }
 
-// Whether the link `link` may be followed: not when it lies in a sticky
-// folder that everyone may write (a shared one such as /tmp) and belongs
-// neither to that folder's owner nor to the user saving, since anyone could
-// have put it there to have another user's file overwritten. The kernel
-// applies the same rule to links it follows (fs.protected_symlinks); links
-// followed here by hand must keep it too. A link whose folder cannot be
-// looked at is not followed either.
-bool MayFollowLink(const std::string& link, const struct stat& linkStatus) {
-    const std::string folder = FolderOf(link.c_str());
-    struct stat folderStatus {};
-    if (stat(folder.empty() ? "." : folder.c_str(), &folderStatus) != 0) {
-        return false;
-    }
+// Whether a link may be followed: not when it lies in a sticky folder that
+// everyone may write (a shared one such as /tmp) and belongs neither to that
+// folder's owner nor to the user saving, since anyone could have put it there
+// to have another user's file overwritten. The kernel applies the same rule
+// to links it follows (fs.protected_symlinks), where it is switched on; links
+// followed here by hand keep it always.
+bool MayFollowLink(const struct stat& folderStatus, const struct stat& linkStatus) {
     const bool shared = (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
     return !shared || linkStatus.st_uid == folderStatus.st_uid || linkStatus.st_uid == geteuid();
 }
 
-// The file a name stands for: the name itself, or where its chain of
-// symbolic links ends (relative links count from their own folder). A name
-// that is no link, or that cannot be looked at, stands for itself: the steps
-// after this one report what is wrong with it. A link that may not be
-// followed (see MayFollowLink) gives EACCES, whether or not it leads anywhere.
-int FollowLinks(const char* path, std::string& target) {
-    target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat linkStatus {};
-        if (lstat(target.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) {
-            return 0;
+// An open folder on the way along a path (O_PATH: it need not be readable).
+class Folder {
+public:
+    Folder() = default;
+    ~Folder() { Close(); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Opens `name` in `at` (AT_FDCWD, or another folder) as the folder to go
+    // on from, without following a link: false with errno set otherwise.
+    bool Open(int at, const char* name) {
+        const int fd = openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
         }
-        if (!MayFollowLink(target, linkStatus)) {
-            return EACCES;
-        }
-        char link[PATH_MAX];
-        const ssize_t length = readlink(target.c_str(), link, sizeof link);
-        if (length < 0) {
-            return 0;
-        }
-        if (static_cast<size_t>(length) == sizeof link) {
-            return ENAMETOOLONG;
-        }
-        const std::string next(link, static_cast<size_t>(length));
-        target = next[0] == '/' ? next : FolderOf(target.c_str()) + next;
+        Close();
+        fd_ = fd;
+        return true;
     }
-    return ELOOP;
+    int fd() const { return fd_; }
+
+private:
+    void Close() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
+
+// The names of `path` between its slashes, "." and empty ones left out, put
+// in front of `names`.
+void PrependNames(const std::string& path, std::vector<std::string>& names) {
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string name = path.substr(start, end - start);
+        if (!name.empty() && name != ".") {
+            parts.push_back(name);
+        }
+        start = end + 1;
+    }
+    // `names` holds the names still to walk, the next one last.
+    names.insert(names.end(), parts.rbegin(), parts.rend());
+}
+
+// The file a name stands for, with every symbolic link on its path resolved:
+// the file's own and those of the folders it lies in (relative links count
+// from their own folder). The path is walked one name at a time from an open
+// folder (openat with O_PATH | O_NOFOLLOW), so that each link is seen before
+// it is followed, and `target` names the file through folders alone. A link
+// that may not be followed (see MayFollowLink), wherever it stands on the
+// path, gives EACCES, whether or not it leads anywhere. A name that cannot
+// be looked at ends the walk there: `target` is the rest of the path as it
+// stands, and the steps after this one report what is wrong with it.
+int FollowLinks(const char* path, std::string& target) {
+    const std::string whole = path;
+    if (whole.empty()) {
+        target = whole;
+        return 0;
+    }
+    const bool endsInSlash = whole.back() == '/';
+    std::vector<std::string> names;  // the next one last
+    PrependNames(whole, names);
+    std::string resolved = whole[0] == '/' ? "/" : "";  // the folders walked, each ending in '/'
+    Folder folder;
+    if (!folder.Open(AT_FDCWD, resolved.empty() ? "." : "/")) {
+        target = whole;
+        return 0;
+    }
+    // The rest of the path, unwalked, after the folders walked.
+    const auto rest = [&](const std::string& name) {
+        std::string text = resolved + name;
+        for (auto next = names.rbegin(); next != names.rend(); ++next) {
+            text += "/" + *next;
+        }
+        return text + (endsInSlash ? "/" : "");
+    };
+    int hops = 0;
+    while (!names.empty()) {
+        const std::string name = names.back();
+        names.pop_back();
+        if (name == "..") {
+            // The folders walked are folders, no links: their parent is the
+            // one before them in `resolved`.
+            if (!folder.Open(folder.fd(), "..")) {
+                target = rest(name);
+                return 0;
+            }
+            if (resolved.empty() || (resolved.size() >= 3 && resolved.compare(resolved.size() - 3, 3, "../") == 0)) {
+                resolved += "../";
+            } else if (resolved != "/") {
+                resolved.erase(resolved.find_last_of('/', resolved.size() - 2) + 1);
+            }
+            continue;
+        }
+        struct stat status {};
+        if (fstatat(folder.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            target = rest(name);
+            return 0;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            struct stat folderStatus {};
+            if (fstat(folder.fd(), &folderStatus) != 0 || !MayFollowLink(folderStatus, status)) {
+                return EACCES;
+            }
+            if (++hops > 40) {
+                return ELOOP;
+            }
+            char link[PATH_MAX];
+            const ssize_t length = readlinkat(folder.fd(), name.c_str(), link, sizeof link);
+            if (length <= 0) {
+                target = rest(name);
+                return 0;
+            }
+            if (static_cast<size_t>(length) == sizeof link) {
+                return ENAMETOOLONG;
+            }
+            const std::string next(link, static_cast<size_t>(length));
+            if (next[0] == '/') {
+                resolved = "/";
+                if (!folder.Open(AT_FDCWD, "/")) {
+                    target = next;
+                    return 0;
+                }
+            }
+            PrependNames(next, names);
+            continue;
+        }
+        if (names.empty()) {
+            target = rest(name);
+            return 0;
+        }
+        if (!folder.Open(folder.fd(), name.c_str())) {
+            target = rest(name);
+            return 0;
+        }
+        resolved += name + "/";
+    }
+    // The path ends in a folder ("..", or a link to one).
+    target = resolved.empty() ? "./" : resolved;
+    return 0;
 }
 
 // Opens what is at `path` for writing without waiting for anything (a FIFO

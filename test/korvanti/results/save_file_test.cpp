@@ -341,6 +341,10 @@ bool SavesShowing(const fs::path& path, const std::string& bytes, bool asNobody,
 // as the kernel's own rule for shared folders has it: anyone may put a link
 // there to have someone else's file overwritten. A link that is not followed
 // gives "Cannot save file!", and nothing is written, created or replaced.
+// The rule holds for a link that is the file's name (shared/result.kvr ->
+// victim/secret.conf) and for one that is a folder on its path
+// (shared/d/secret.conf, shared/d -> victim) alike, whether or not the
+// kernel applies it too (fs.protected_symlinks).
 TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs links of other users: run as root";
@@ -369,34 +373,39 @@ TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
         {"nobody's link in a folder that is not sticky", 0777, kNobody, false, true, true},
         {"a stranger's link in a sticky folder only root may write", 01755, kStranger, false, true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path shared = folder / "shared";
-        fs::remove_all(shared);
-        fs::create_directories(shared);
-        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
-        const fs::path target = victims / "secret.conf";
-        fs::remove(target);
-        if (c.targetExists) {
-            WriteWhole(target, "secret");
-            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    for (const bool folderLink : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (folderLink ? ", a folder's link" : ", the file's link"));
+            const fs::path shared = folder / "shared";
+            fs::remove_all(shared);
+            fs::create_directories(shared);
+            ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+            const fs::path target = victims / "secret.conf";
+            fs::remove(target);
+            if (c.targetExists) {
+                WriteWhole(target, "secret");
+                ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+            }
+            const fs::path link = shared / (folderLink ? "d" : "result.kvr");
+            fs::create_symlink(folderLink ? victims : target, link);
+            ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+            const fs::path saved = folderLink ? link / "secret.conf" : link;
+            const std::vector<std::string> shown =
+                c.followed ? std::vector<std::string>{} : std::vector<std::string>{"Cannot save file!"};
+            EXPECT_TRUE(SavesShowing(saved, bytes, c.asNobody, shown));
+            if (c.followed) {
+                EXPECT_EQ(ReadWhole(target), bytes);
+            } else if (c.targetExists) {
+                EXPECT_EQ(ReadWhole(target), "secret");
+            } else {
+                EXPECT_FALSE(fs::exists(target));
+            }
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_THAT(FolderContents(shared), ElementsAre(link.filename().string()));
+            EXPECT_THAT(FolderContents(victims), c.targetExists || c.followed
+                                                     ? std::vector<std::string>{"secret.conf"}
+                                                     : std::vector<std::string>{});
         }
-        const fs::path link = shared / "result.kvr";
-        fs::create_symlink(target, link);
-        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
-        EXPECT_TRUE(SavesShowing(link, bytes, c.asNobody,
-                                 c.followed ? std::vector<std::string>{} : std::vector<std::string>{"Cannot save file!"}));
-        if (c.followed) {
-            EXPECT_EQ(ReadWhole(target), bytes);
-        } else if (c.targetExists) {
-            EXPECT_EQ(ReadWhole(target), "secret");
-        } else {
-            EXPECT_FALSE(fs::exists(target));
-        }
-        EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_THAT(FolderContents(shared), ElementsAre("result.kvr"));
-        EXPECT_THAT(FolderContents(victims), c.targetExists || c.followed ? std::vector<std::string>{"secret.conf"}
-                                                                         : std::vector<std::string>{});
     }
 }
 

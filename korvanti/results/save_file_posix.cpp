@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "save_file.h"
@@ -152,6 +153,25 @@ void PrependNames(const std::string& path, std::vector<std::string>& names) {
     names.insert(names.end(), parts.rbegin(), parts.rend());
 }
 
+// The path through which the steps of a save reach the folder `folder`,
+// which the walk along the path found at `resolved`: through the open folder
+// itself (/proc/self/fd/N/), so that a folder on the way that is swapped for
+// a link once it was looked at leads nowhere else; the path as walked where
+// the system has no /proc, and for the current folder and the root, which a
+// name cannot stand for.
+std::string HeldFolderPath(const Folder& folder, const std::string& resolved) {
+    if (resolved.empty() || resolved == "/") {
+        return resolved;
+    }
+    const std::string held = "/proc/self/fd/" + std::to_string(folder.fd()) + "/";
+    struct stat opened {}, reached {};
+    if (fstat(folder.fd(), &opened) != 0 || stat(held.c_str(), &reached) != 0 || opened.st_dev != reached.st_dev ||
+        opened.st_ino != reached.st_ino) {
+        return resolved;
+    }
+    return held;
+}
+
 // The file a name stands for, with every symbolic link on its path resolved:
 // the file's own and those of the folders it lies in (relative links count
 // from their own folder). The path is walked one name at a time from an open
@@ -160,8 +180,10 @@ void PrependNames(const std::string& path, std::vector<std::string>& names) {
 // that may not be followed (see MayFollowLink), wherever it stands on the
 // path, gives EACCES, whether or not it leads anywhere. A name that cannot
 // be looked at ends the walk there: `target` is the rest of the path as it
-// stands, and the steps after this one report what is wrong with it.
-int FollowLinks(const char* path, std::string& target) {
+// stands, and the steps after this one report what is wrong with it. The
+// file's folder stays open in `folder`, and `target` reaches it through that
+// (see HeldFolderPath) for as long as `folder` lives.
+int FollowLinks(const char* path, Folder& folder, std::string& target) {
     const std::string whole = path;
     if (whole.empty()) {
         target = whole;
@@ -171,14 +193,13 @@ int FollowLinks(const char* path, std::string& target) {
     std::vector<std::string> names;  // the next one last
     PrependNames(whole, names);
     std::string resolved = whole[0] == '/' ? "/" : "";  // the folders walked, each ending in '/'
-    Folder folder;
     if (!folder.Open(AT_FDCWD, resolved.empty() ? "." : "/")) {
         target = whole;
         return 0;
     }
     // The rest of the path, unwalked, after the folders walked.
     const auto rest = [&](const std::string& name) {
-        std::string text = resolved + name;
+        std::string text = (names.empty() ? HeldFolderPath(folder, resolved) : resolved) + name;
         for (auto next = names.rbegin(); next != names.rend(); ++next) {
             text += "/" + *next;
         }
@@ -547,7 +568,8 @@ std::string FolderOf(const char* path) {
 
 SaveResult SaveFile(const char* path, const std::string& bytes) {
     std::string target;
-    if (const int error = FollowLinks(path, target)) {
+    Folder folder;  // the file's, open while the save runs
+    if (const int error = FollowLinks(path, folder, target)) {
         return Failure(SaveResult::kCannotCreate, error);
     }
     // What is there now must be a regular file this user may write.

@@ -409,6 +409,55 @@ TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     }
 }
 
+// The system's file layer, where a folder on the save's path is swapped for
+// a link to another folder once the path has been walked, as whoever may
+// write the folder above it could do meanwhile.
+class FolderSwappedForALink : public SaveFiles {
+public:
+    FolderSwappedForALink(fs::path swapped, fs::path elsewhere)
+        : swapped_(std::move(swapped)), elsewhere_(std::move(elsewhere)), previous_(SetSaveFiles(this)) {}
+    ~FolderSwappedForALink() override { SetSaveFiles(previous_); }
+    FolderSwappedForALink(const FolderSwappedForALink&) = delete;
+    FolderSwappedForALink& operator=(const FolderSwappedForALink&) = delete;
+
+    int CreateNewFile(const std::string& folder, std::string& name) override {
+        fs::rename(swapped_, swapped_.string() + ".walked");
+        fs::create_directory_symlink(elsewhere_, swapped_);
+        return SystemSaveFiles().CreateNewFile(folder, name);
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override { return SystemSaveFiles().WriteNewFile(fd, bytes); }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        return SystemSaveFiles().SetAttribute(fd, name, value);
+    }
+
+private:
+    fs::path swapped_;
+    fs::path elsewhere_;
+    SaveFiles* previous_;
+};
+
+// The save reaches the file's folder through the folder it walked to, held
+// open: a folder on the path swapped for a link after it was looked at
+// leads the save nowhere else.
+TEST_F(SaveFileTest, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse) {
+    const fs::path walked = folder / "d";
+    const fs::path victims = folder / "victim";
+    fs::create_directories(walked);
+    fs::create_directories(victims);
+    WriteWhole(walked / "secret.conf", "old");
+    WriteWhole(victims / "secret.conf", "secret");
+    {
+        FolderSwappedForALink swapped(walked, victims);
+        const SaveResult result = SaveFile((walked / "secret.conf").c_str(), bytes);
+        EXPECT_EQ(result.status, SaveResult::kSaved) << result.reason;
+    }
+    EXPECT_TRUE(fs::is_symlink(walked));
+    EXPECT_EQ(ReadWhole(victims / "secret.conf"), "secret");
+    EXPECT_THAT(FolderContents(victims), ElementsAre("secret.conf"));
+    EXPECT_EQ(ReadWhole(folder / "d.walked" / "secret.conf"), bytes);
+    EXPECT_THAT(FolderContents(folder / "d.walked"), ElementsAre("secret.conf"));
+}
+
 // A save keeps the file's owner and group: the new file gets them where the
 // user saving may give them, and the old file is written in place (the same
 // file, so the same owner) where not. The set-user-ID and set-group-ID bits
@@ -541,6 +590,7 @@ public:
         struct stat made {};
         struct stat beforeWriting {};
         std::string aclBeforeWriting;  // its access ACL then, "" for none
+        struct stat folder {};         // the folder it was made in
     };
     WatchedFiles() : previous_(SetSaveFiles(this)) {}
     ~WatchedFiles() override { SetSaveFiles(previous_); }
@@ -550,8 +600,9 @@ public:
     int CreateNewFile(const std::string& folder, std::string& name) override {
         const int fd = SystemSaveFiles().CreateNewFile(folder, name);
         if (fd >= 0) {
-            seen.push_back({name, {}, {}, {}});
+            seen.push_back({name, {}, {}, {}, {}});
             fstat(fd, &seen.back().made);
+            stat(folder.empty() ? "." : folder.c_str(), &seen.back().folder);
         }
         return fd;
     }
@@ -654,7 +705,10 @@ TEST_F(SaveFileTest, TheNewFileIsPrivateUntilItHasItsFinalPermissions) {
         EXPECT_EQ(seen.beforeWriting.st_size, 0);
         EXPECT_EQ(ModeOf(path), c.finalMode);
         EXPECT_EQ(ReadWhole(path), bytes);
-        EXPECT_EQ(fs::path(seen.name).parent_path(), folder);
+        struct stat fileFolder {};
+        ASSERT_EQ(stat(folder.c_str(), &fileFolder), 0);
+        EXPECT_TRUE(seen.folder.st_dev == fileFolder.st_dev && seen.folder.st_ino == fileFolder.st_ino)
+            << seen.name << " is not made in the file's folder";
         names.push_back(fs::path(seen.name).filename().string());
         EXPECT_THAT(names.back(), ::testing::MatchesRegex("~kv[a-z0-9]{12}\\.tmp"));
         EXPECT_THAT(names.back(), ::testing::Not(::testing::HasSubstr(std::to_string(getpid()))));

@@ -586,6 +586,18 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
     } else if (errno != ENOENT) {
         return Failure(SaveResult::kCannotCreate, errno);
     }
+    // Nothing is written into a file of the kernel's own file systems
+    // (/proc/self/comm, /sys/...), where a write changes the kernel's state,
+    // nor made in a folder of theirs.
+    for (const int fd : {existing, folder.fd()}) {
+        std::string kernel = fd >= 0 ? KernelFileReason(fd) : std::string();
+        if (!kernel.empty()) {
+            if (existing >= 0) {
+                close(existing);
+            }
+            return {SaveResult::kCannotCreate, std::move(kernel)};
+        }
+    }
     const bool exists = existing >= 0;
 
     bool folderRefused = false;

@@ -409,6 +409,23 @@ TEST_F(SaveFileTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     }
 }
 
+#if defined(__linux__)
+// A file of the kernel's own file systems is refused as one, before anything
+// is written or made: /proc/self/comm, which the process may write, keeps
+// its name. (In a child, whose name is its own.)
+TEST_F(SaveFileTest, AKernelFileIsNotWritten) {
+    EXPECT_EQ(testing::RunInChild([&] {
+                  const std::string before = ReadWhole("/proc/self/comm");
+                  const SaveResult result = SaveFile("/proc/self/comm", "a name of the save's\n");
+                  if (ReadWhole("/proc/self/comm") != before) {
+                      return 1;
+                  }
+                  return result.status == SaveResult::kCannotCreate && result.reason == "a kernel file (/proc)" ? 0 : 2;
+              }),
+              0);
+}
+#endif
+
 // The system's file layer, where a folder on the save's path is swapped for
 // a link to another folder once the path has been walked, as whoever may
 // write the folder above it could do meanwhile.

@@ -97,7 +97,9 @@ bool SystemDiskPlatform::CreateTestFile(const char* name) {
     }
     const std::string created =
         replacing ? path_ + "~kv" + std::to_string(static_cast<long>(getpid())) + ".tmp" : path_;
-    int fd = open(created.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    // Readable and writable by this user alone (0600): the file is the
+    // test's own, and nobody else has anything to read in it.
+    int fd = open(created.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0) {
         const int error = errno;
         if (error == EINVAL) {

@@ -41,10 +41,28 @@ struct PassTimes {
     int32_t Worst() const { return disk::kRateNumerator / max; }
 };
 
-// The transfer buffer, released on every way out of the test.
+// Fills a transfer buffer with the test's own bytes: a fixed sequence (a
+// linear congruential one from a fixed seed) that does not repeat within the
+// block, so that a file system that compresses or deduplicates sees no
+// easier data than a user's file would give it.
+void FillWithPattern(void* buffer) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    uint32_t state = 0x4B76DA7Au;
+    for (int32_t i = 0; i < disk::kBlockBytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<unsigned char>(state >> 24);
+    }
+}
+
+// The transfer buffer, released on every way out of the test. Its memory may
+// have held anything of the program's before (a machine description, a page
+// of the report), and its bytes are what the test file holds, which others
+// may read: it is filled with the pattern before its first write.
 class TransferBuffer {
 public:
-    explicit TransferBuffer(DiskTestPlatform& platform) : platform_(platform), data_(platform.ObtainBuffer()) {}
+    explicit TransferBuffer(DiskTestPlatform& platform) : platform_(platform), data_(platform.ObtainBuffer()) {
+        FillWithPattern(data_);
+    }
     ~TransferBuffer() { platform_.ReleaseBuffer(data_); }
     TransferBuffer(const TransferBuffer&) = delete;
     TransferBuffer& operator=(const TransferBuffer&) = delete;

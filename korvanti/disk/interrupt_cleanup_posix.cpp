@@ -1,6 +1,8 @@
-// Interrupt handling on POSIX systems: SIGINT, SIGTERM and SIGHUP handlers that
-// unlink the noted file and _exit with 128 + the signal. The handler runs on
-// whatever thread the signal meets and uses only async-signal-safe calls.
+// Interrupt handling on POSIX systems: handlers for every signal that would
+// end the program (see kEndingSignals) that unlink the noted file and _exit
+// with 128 + the signal. The handler runs on whatever thread the signal meets
+// and uses only async-signal-safe calls. A signal that was ignored when the
+// program started (nohup, `trap '' INT` in a script) keeps being ignored.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,8 +16,13 @@ namespace korvanti {
 
 namespace {
 
-// Ctrl+C, a request to end, and the terminal closed (or its session ended).
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the program, faults of its own
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT...) aside: Ctrl+C, a request to
+// end, the terminal closed (or its session ended), Ctrl+\ (quit), the user's
+// signals, a timer, a reader gone, a limit of processor time or file size,
+// and the profiling timers.
+const int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,   SIGUSR2,
+                              SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 char notedPath[4096];
 volatile std::sig_atomic_t hasNotedPath = 0;
@@ -38,6 +45,11 @@ void RemoveTestFileOnInterrupt() {
         sigaddset(&action.sa_mask, signal);
     }
     for (const int signal : kEndingSignals) {
+        // A signal ignored from the start stays ignored, as the user chose.
+        struct sigaction atStart {};
+        if (sigaction(signal, nullptr, &atStart) == 0 && atStart.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
 }

@@ -2,23 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "machine_json.h"
 #include "result_file.h"
+#include "save_file.h"
 
 namespace korvanti {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// korvanti-cli's JSON of one machine is some kilobytes; anything far larger
-// is not one.
-constexpr std::uintmax_t kLargestJson = 16u << 20;
 
 std::string LowerExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
@@ -33,28 +31,24 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
+// korvanti-cli's JSON of one machine is some kilobytes: it is read as a
+// result file is, through the same bounded source.
 bool ReadJsonFile(const std::string& path, Machine& machine, std::string& reason) {
-    std::error_code error;
-    const fs::file_status status = fs::status(fs::path(path), error);
-    if (error || !fs::is_regular_file(status)) {
-        reason = error ? "cannot be opened: " + error.message() : "is not a regular file";
+    std::string openReason;
+    std::FILE* file = OpenRegularFileForReading(path.c_str(), openReason);
+    if (file == nullptr) {
+        reason = "cannot be opened: " + openReason;
         return false;
     }
-    if (fs::file_size(fs::path(path), error) > kLargestJson) {
-        reason = "is larger than 16 MB: not korvanti-cli's JSON";
-        return false;
+    FileSource source(file);
+    const bool read = ReadMachineJsonFrom(source, machine, reason);
+    std::fclose(file);
+    if (source.tooLong()) {
+        reason = "cannot be opened: longer than any korvanti-cli JSON";
+    } else if (!read && source.error() != 0) {
+        reason += std::string(": ") + std::strerror(source.error());
     }
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) {
-        reason = "cannot be opened";
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reason = "could not be read";
-        return false;
-    }
-    return ReadMachineJson(text, machine, reason);
+    return read;
 }
 
 bool ReadKvrFile(const std::string& path, Machine& machine, std::string& reason) {
@@ -81,10 +75,31 @@ bool ReadKvrFile(const std::string& path, Machine& machine, std::string& reason)
 
 }  // namespace
 
+bool ReadMachineJsonFrom(ByteSource& source, Machine& machine, std::string& reason) {
+    std::string text;
+    for (;;) {
+        const int c = source.Next();
+        if (c == ByteSource::kEnd) {
+            break;
+        }
+        if (c == ByteSource::kError || text.size() == kMaxResultFileBytes) {
+            reason = "could not be read";
+            return false;
+        }
+        text += static_cast<char>(c);
+    }
+    return ReadMachineJson(text, machine, reason);
+}
+
 bool ReadMachineFile(const std::string& path, Machine& machine, std::string& reason) {
     machine.file = path;
-    return LowerExtension(path) == ".json" ? ReadJsonFile(path, machine, reason)
-                                           : ReadKvrFile(path, machine, reason);
+    try {
+        return LowerExtension(path) == ".json" ? ReadJsonFile(path, machine, reason)
+                                               : ReadKvrFile(path, machine, reason);
+    } catch (const std::exception& error) {
+        reason = std::string("could not be read: ") + error.what();
+        return false;
+    }
 }
 
 void AddMachines(const std::string& path, std::vector<Machine>& machines, std::vector<SkippedFile>& skipped) {

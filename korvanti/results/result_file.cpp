@@ -204,49 +204,28 @@ ReadOutcome ReadResults(ByteSource& source, CellList& cells, MachineDescription&
     }
 }
 
-namespace {
-
-class FileSource : public ByteSource {
-public:
-    explicit FileSource(std::FILE* file) : file_(file) {}
-    int Next() override {
-        if (position_ == filled_) {
-            if (end_ != 0) {
-                return end_;
-            }
-            if (read_ >= kMaxResultFileBytes) {
-                tooLong_ = true;
-                end_ = kError;
-                return end_;
-            }
-            errno = 0;
-            filled_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-            read_ += filled_;
-            position_ = 0;
-            if (filled_ == 0) {
-                error_ = errno;
-                end_ = std::ferror(file_) ? kError : kEnd;
-                return end_;
-            }
+int FileSource::Next() {
+    if (position_ == filled_) {
+        if (end_ != 0) {
+            return end_;
         }
-        return buffer_[position_++];
+        if (read_ >= kMaxResultFileBytes) {
+            tooLong_ = true;
+            end_ = kError;
+            return end_;
+        }
+        errno = 0;
+        filled_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        read_ += filled_;
+        position_ = 0;
+        if (filled_ == 0) {
+            error_ = errno;
+            end_ = std::ferror(file_) ? kError : kEnd;
+            return end_;
+        }
     }
-    int error() const { return error_; }
-    // Whether reading stopped at kMaxResultFileBytes.
-    bool tooLong() const { return tooLong_; }
-
-private:
-    std::FILE* file_;
-    unsigned char buffer_[4096];
-    size_t filled_ = 0;
-    size_t position_ = 0;
-    size_t read_ = 0;
-    int end_ = 0;
-    int error_ = 0;
-    bool tooLong_ = false;
-};
-
-}  // namespace
+    return buffer_[position_++];
+}
 
 FileReadResult ReadResultFile(const char* path, CellList& cells, MachineDescription& machine) {
     // A folder, a FIFO or a device is no result file, and is never waited on.

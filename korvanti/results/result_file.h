@@ -8,6 +8,7 @@
 // chunk whose check letter does not match.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "description_store.h"
@@ -59,6 +60,28 @@ ReadOutcome ReadResults(ByteSource& source, CellList& cells, MachineDescription&
 // so a file that reaches this size is no result file (/proc/self/pagemap, for
 // one, would take hours to read).
 constexpr size_t kMaxResultFileBytes = 64 * 1024;
+
+// The bytes of an open file, read in blocks: at most kMaxResultFileBytes of
+// them, whatever size the file claims. Reading past them gives kError, with
+// tooLong() true; a failing read gives kError with the system's error.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(std::FILE* file) : file_(file) {}
+    int Next() override;
+    int error() const { return error_; }
+    // Whether reading stopped at kMaxResultFileBytes.
+    bool tooLong() const { return tooLong_; }
+
+private:
+    std::FILE* file_;
+    unsigned char buffer_[4096];
+    size_t filled_ = 0;
+    size_t position_ = 0;
+    size_t read_ = 0;
+    int end_ = 0;
+    int error_ = 0;
+    bool tooLong_ = false;
+};
 
 // The same from a file. Only a regular file is read: a folder, a FIFO or a
 // device gives kCannotOpen, and opening never waits; so does a file that

@@ -20,15 +20,19 @@ struct SaveResult {
 // for the file it points to (through any chain of links), so that the link
 // stays a link. The bytes go into a new file in that file's folder first,
 // which is flushed to the disk and then takes the place of the old file; it
-// keeps the old file's owner, group and permissions. Should any step fail,
-// the new file is removed and the old file stays as it was. Only when the
-// folder lets no new file be made there or take the old one's place (a
-// read-only folder, a sticky one and another user's file, or a file that is
-// a mount point of its own), or the new file
-// cannot be given the old one's owner and group, while the old file itself is
-// writable, the bytes are written into the old file in place. On POSIX
-// systems a link in a sticky folder that everyone may write is followed only
-// when it belongs to the folder's owner or to the user saving.
+// keeps the old file's owner, group and permissions, and on POSIX systems
+// its extended attributes and ACL, all given to it before its first byte.
+// Should any step fail, the new file is removed and the old file stays as it
+// was. Only when the folder refuses, for a reason of permission, to let a
+// new file be made there or take the old one's place (a read-only folder, a
+// sticky one and another user's file, or a file that is a mount point of its
+// own), or the new file cannot be given the old one's owner and group or one
+// of its extended attributes, while the old file itself is writable, the
+// bytes are written into the old file in place. Any other reason (no space
+// or no free inodes, a quota, no descriptors left, a failing device) stops
+// the save with kFailed and the old file untouched. On POSIX systems a link
+// in a sticky folder that everyone may write is followed only when it
+// belongs to the folder's owner or to the user saving.
 // Something there that is not a regular file (a folder, a FIFO, a device) or
 // that could not be opened for writing gives kCannotCreate, as creating it
 // would; nothing ever waits for a reader.

@@ -1,13 +1,16 @@
 // Fuzzes the reader of korvanti-cli's JSON: the input is a document. Any
 // crash or overrun is a fault, and so is a document taken whose texts or
 // values lack their NUL, or whose machine, written as JSON again and read
-// back, comes back otherwise.
+// back, comes back otherwise. The same document is also read as --add reads
+// a file, from a source that fails part-way (at a point the input chooses):
+// that must be refused with a reason, and nothing may leave the reader.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "machine_files.h"
 #include "machine_json.h"
 #include "repeated_measure.h"
 #include "results_json.h"
@@ -23,9 +26,36 @@ void Check(bool condition, const char* what) {
 
 bool Terminated(const char* field, size_t size) { return std::memchr(field, '\0', size) != nullptr; }
 
+// The input's bytes up to `failAt`, where reading fails.
+class FailingSource : public korvanti::ByteSource {
+public:
+    FailingSource(const uint8_t* data, size_t failAt) : data_(data), failAt_(failAt) {}
+    int Next() override { return next_ < failAt_ ? data_[next_++] : kError; }
+
+private:
+    const uint8_t* data_;
+    size_t failAt_;
+    size_t next_ = 0;
+};
+
+// Reads the input as --add reads a file whose read fails after some bytes.
+void ReadFailingPartWay(const uint8_t* data, size_t size) {
+    const size_t failAt = size == 0 ? 0 : (data[0] * 257u + data[size - 1]) % (size + 1);
+    FailingSource source(data, failAt);
+    korvanti::Machine machine;
+    std::string reason;
+    try {
+        Check(!korvanti::ReadMachineJsonFrom(source, machine, reason), "a read that failed part-way is taken");
+    } catch (...) {
+        Check(false, "an exception left the reader");
+    }
+    Check(reason == "could not be read", "a read that failed part-way is refused for another reason");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ReadFailingPartWay(data, size);
     korvanti::Machine machine;
     std::string error;
     if (!korvanti::ReadMachineJson(std::string(reinterpret_cast<const char*>(data), size), machine, error)) {

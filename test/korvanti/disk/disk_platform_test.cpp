@@ -240,6 +240,34 @@ TEST_F(SystemDisk, AHardLinkOfTheNameKeepsItsBytes) {
     fs::remove(user);
 }
 
+#if !defined(_WIN32)
+// The test file is readable and writable by the user running the test alone,
+// whatever the file mode mask allows: made anew, and made in the place of an
+// earlier DiskTest.Dat that everyone could read.
+TEST_F(SystemDisk, TheTestFileIsPrivate) {
+    const fs::path name = testFolder / "DiskTest.Dat";
+    const std::string drivePath = std::string(1, drive) + ":DiskTest.Dat";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "replacing an earlier file" : "made anew");
+        if (earlier) {
+            std::ofstream(name) << "an earlier run's";
+            ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+        }
+        const mode_t mask = umask(0);
+        SystemDiskPlatform platform;
+        const bool created = platform.CreateTestFile(drivePath.c_str());
+        umask(mask);
+        ASSERT_TRUE(created) << platform.LastError();
+        struct stat status {};
+        ASSERT_EQ(stat(name.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << std::oct << (status.st_mode & 07777);
+        platform.CloseTestFile();
+        platform.DeleteTestFile(drivePath.c_str());
+        EXPECT_FALSE(fs::exists(name));
+    }
+}
+#endif
+
 TEST(DriveFolders, MapLettersToFoldersAndBack) {
     SetDriveFolder('d', "/mnt/data");
     EXPECT_STREQ(DriveFolder('D'), "/mnt/data");
@@ -341,7 +369,9 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
         int signal;
         int status;
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131},
+                         Case{SIGUSR1, 138}, Case{SIGUSR2, 140}, Case{SIGALRM, 142}, Case{SIGPIPE, 141},
+                         Case{SIGXCPU, 152}, Case{SIGXFSZ, 153}, Case{SIGVTALRM, 154}, Case{SIGPROF, 155}}) {
         SCOPED_TRACE(c.signal);
         testing::TestFolder files("kv-disk-");
         TestFileIn file(files.path());
@@ -371,6 +401,27 @@ TEST(InterruptedRun, RemovesTheOpenTestFileAndEndsWithTheSignalsStatus) {
                   }),
                   c.status);
         EXPECT_EQ(testing::ReadWhole(file.path), "someone else's");
+    }
+}
+
+// A signal ignored when korvanti-cli starts (nohup, `trap '' INT`) stays
+// ignored: the run goes on and its test file stays until the run removes it.
+TEST(InterruptedRun, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE(signal);
+        testing::TestFolder files("kv-disk-");
+        TestFileIn file(files.path());
+        EXPECT_EQ(testing::RunInChild([&] {
+                      std::signal(signal, SIG_IGN);
+                      RemoveTestFileOnInterrupt();
+                      SystemDiskPlatform platform;
+                      if (!platform.CreateTestFile("Q:DiskTest.Dat")) {
+                          return 1;
+                      }
+                      kill(getpid(), signal);
+                      return fs::exists(file.path) ? 2 : 3;
+                  }),
+                  2);
     }
 }
 #endif

@@ -176,6 +176,26 @@ TEST(DiskThroughput, AnExceptionFromThePlatformStopsTheProbe) {
     EXPECT_EQ(drive.buffersHeld, 0);
 }
 
+// The test file holds nothing of what the buffer's memory held before (here
+// a machine description, then a page of the report): its first block is the
+// test's own pattern, the same whatever was there.
+TEST(DiskThroughput, TheTestFileGetsNothingOfWhatTheBufferHeldBefore) {
+    std::vector<std::string> written;
+    for (const std::string leftover : {"Machine: Qx-9 at 3.2 GHz, 16 GB, owner's notes\n",
+                                       "<html><head><title>Relative performance</title>"}) {
+        SCOPED_TRACE(leftover);
+        FakeDiskPlatform::LeaveInBuffer(leftover);
+        FakeDiskPlatform drive;
+        DiskResults results = kUntouched;
+        DiskError error;
+        ASSERT_EQ(RunDiskThroughput('C', 1, results, error), 0);
+        ASSERT_EQ(drive.firstWrite.size(), static_cast<size_t>(disk::kBlockBytes));
+        EXPECT_EQ(drive.firstWrite.find(leftover.substr(0, 8)), std::string::npos);
+        written.push_back(drive.firstWrite);
+    }
+    EXPECT_EQ(written[0], written[1]);
+}
+
 TEST(DiskThroughput, FewerThanOnePassRunsOne) {
     FakeDiskPlatform drive;
     DiskResults results = kUntouched;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "description_store.h"
 #include "fleet_outputs.h"
@@ -227,6 +230,93 @@ TEST(MachineFiles, AFolderWithoutResultFilesIsSkippedByName) {
         EXPECT_EQ(skipped[0].reason, "is a folder without result files (.kvr or .json)");
     }
 }
+
+// The bytes of a text, then a failing read after `failAt` of them.
+class FailingSource : public ByteSource {
+public:
+    FailingSource(std::string text, size_t failAt) : text_(std::move(text)), failAt_(failAt) {}
+    int Next() override {
+        if (next_ == failAt_) {
+            return kError;
+        }
+        return next_ < text_.size() ? static_cast<unsigned char>(text_[next_++]) : kEnd;
+    }
+
+private:
+    std::string text_;
+    size_t failAt_;
+    size_t next_ = 0;
+};
+
+TEST(MachineFiles, JsonWhoseReadFailsPartWayOrRunsPastTheLimitIsRefusedWithAReason) {
+    const std::string json =
+        "{\"schema\": 1, \"thisComputer\": {\"cells\": [{\"code\": \"w\", \"value\": \"  77\"}],"
+        " \"description\": {}}, \"run\": null}";
+    const struct {
+        std::string text;
+        size_t failAt;
+        const char* reason;  // nullptr: read
+    } cases[] = {
+        {json, std::string::npos, nullptr},
+        {json, 0, "could not be read"},
+        {json, json.size() / 2, "could not be read"},
+        {json, json.size(), "could not be read"},
+        // A document padded past the limit is not read to its end.
+        {json + std::string(kMaxResultFileBytes, ' '), std::string::npos, "could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failAt);
+        FailingSource source(c.text, c.failAt);
+        Machine machine;
+        std::string reason;
+        const bool read = ReadMachineJsonFrom(source, machine, reason);
+        EXPECT_EQ(read, c.reason == nullptr);
+        EXPECT_EQ(reason, c.reason == nullptr ? "" : c.reason);
+    }
+}
+
+#if defined(__linux__)
+// Files whose reads fail, whose size lies or that never end: each is skipped
+// with its reason, and the machines of the other files still count.
+TEST(MachineFiles, FilesThatCannotBeReadAreSkippedTheOthersStillCount) {
+    testing::TestFolder folder("machines-");
+    ResultCell cells[kCellCount];
+    Fill(cells, {{'d', 1234u}});
+    const MachineDescription described{};
+    namespace fs = std::filesystem;
+    fs::create_symlink("/proc/self/mem", folder.path() / "a.json");  // every read fails (EIO)
+    testing::WriteWhole(folder.path() / "b.kvr", ResultFileBytes(cells, described));
+    fs::create_symlink("/proc/self/pagemap", folder.path() / "c.json");  // claims 0 bytes, gives gigabytes
+    {
+        std::ofstream(folder.path() / "d.json") << "{\"schema\": 1}";
+        fs::resize_file(folder.path() / "d.json", 1ull << 30);  // 1 GB, sparse
+    }
+    testing::WriteWhole(folder.path() / "e.json",
+                        "{\"schema\": 1, \"thisComputer\": {\"cells\": [{\"code\": \"w\", \"value\": \"  77\"}],"
+                        " \"description\": {}}, \"run\": null}");
+    std::vector<Machine> machines;
+    std::vector<SkippedFile> skipped;
+    AddMachines(folder.path().string(), machines, skipped);
+    AddMachines(folder.PathOf("a.json"), machines, skipped);
+    ASSERT_EQ(machines.size(), 2u);
+    EXPECT_EQ(fs::path(machines[0].file).filename(), "b.kvr");
+    EXPECT_EQ(fs::path(machines[1].file).filename(), "e.json");
+    const struct {
+        const char* file;
+        const char* reason;  // how the reason starts
+    } expected[] = {
+        {"a.json", "cannot be opened: a kernel file (/proc)"},
+        {"c.json", "cannot be opened: a kernel file (/proc)"},
+        {"d.json", "cannot be opened: longer than"},
+        {"a.json", "cannot be opened: a kernel file (/proc)"},
+    };
+    ASSERT_EQ(skipped.size(), std::size(expected));
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        EXPECT_EQ(fs::path(skipped[i].file).filename(), expected[i].file);
+        EXPECT_EQ(skipped[i].reason.rfind(expected[i].reason, 0), 0u) << skipped[i].reason;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace korvanti

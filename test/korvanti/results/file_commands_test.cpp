@@ -13,6 +13,7 @@
 #include "performance_report.h"
 #include "result_file.h"
 #include "result_lists.h"
+#include "save_file.h"
 #include "test_folder.h"
 #include "text_export.h"
 
@@ -231,15 +232,46 @@ TEST_F(FileCommandsTest, AFolderCannotBeOpenedAndAReadErrorIsReportedWithTheReas
     EXPECT_THAT(view.calls, ElementsAre("choose Korvanti open file...", "error Couldn't open file!", "full redraw",
                                         "repaint now"));
     EXPECT_EQ(Texts(store.thisMachine)[0], "mine");
-#if !defined(_WIN32)
-    // A regular file that fails at its first read.
-    view.calls.clear();
-    view.answer = "/proc/self/mem";
-    OpenResultsCommand(Data(), Side::kThisComputer, view);
-    ASSERT_EQ(view.calls.size(), 4u);
-    EXPECT_EQ(view.calls[1], "error Could not read \"/proc/self/mem\": " + std::string(std::strerror(EIO)));
-#endif
 }
+
+#if defined(__linux__)
+// Files of the kernel's own file systems are refused before any read: their
+// sizes lie, their reads fail (/proc/self/mem) or take what they give.
+TEST_F(FileCommandsTest, KernelFilesAreRefusedAsFilesThatCannotBeOpened) {
+    const char* const kernelFiles[] = {
+        "/proc/self/mem",                     // every read fails
+        "/proc/self/status",                  // claims 0 bytes, gives text
+        "/sys/devices/system/cpu/online",     // sysfs
+        "/sys/fs/cgroup/cgroup.controllers",  // cgroup2, where mounted
+        "/sys/fs/cgroup/cpu/cpu.shares",      // cgroup, where mounted
+    };
+    int tried = 0;
+    for (const char* file : kernelFiles) {
+        if (!fs::is_regular_file(file)) {
+            continue;  // not on this machine
+        }
+        SCOPED_TRACE(file);
+        ++tried;
+        WriteWhole(folder / "loaded.kvr", kWorkedExampleFile);
+        view.answer = PathOf("loaded.kvr");
+        OpenResultsCommand(Data(), Side::kOtherComputer, view);
+        view.calls.clear();
+        view.answer = file;
+        OpenResultsCommand(Data(), Side::kOtherComputer, view);
+        EXPECT_THAT(view.calls, ElementsAre("choose Korvanti compare file...", "error Couldn't open file!",
+                                            "full redraw", "repaint now"));
+        EXPECT_THAT(CellTexts(table.otherComputer), IsEmpty());
+        std::string reason;
+        std::FILE* opened = OpenRegularFileForReading(file, reason);
+        EXPECT_EQ(opened, nullptr);
+        if (opened != nullptr) {
+            std::fclose(opened);
+        }
+        EXPECT_EQ(reason.rfind("a kernel file (", 0), 0u) << reason;
+    }
+    EXPECT_GE(tried, 2);
+}
+#endif
 
 TEST_F(FileCommandsTest, ExportWritesTheLinesOnScreen) {
     Fill(table.thisComputer, {{'d', 1234u}});

@@ -51,6 +51,16 @@ public:
     int buffersHeld = 0;
     int probesRunning = 0;
     long long nowMs = 0;
+    // The bytes of the first block written.
+    std::string firstWrite;
+
+    // Leaves `text`, over and over, in the memory that ObtainBuffer hands out,
+    // as the program's earlier data would be there.
+    static void LeaveInBuffer(const std::string& text) {
+        for (size_t i = 0; i < sizeof block_; ++i) {
+            block_[i] = text[i % text.size()];
+        }
+    }
 
     void Sleep(int32_t ms) override {
         Log("sleep " + std::to_string(ms));
@@ -91,6 +101,9 @@ public:
         return true;
     }
     int32_t Write(const void* buffer, int32_t bytes) override {
+        if (firstWrite.empty()) {
+            firstWrite.assign(static_cast<const char*>(buffer), static_cast<size_t>(bytes));
+        }
         return Transfer("write", buffer, bytes, writeMs, lastWriteShortAtPass);
     }
     int32_t Read(void* buffer, int32_t bytes) override {

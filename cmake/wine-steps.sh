@@ -10,30 +10,50 @@
 # of that session (the ids the attempt started, not the other tests' Wine
 # processes in the same prefix) is ended and COMMAND tried again, TRIES times
 # in all. Returns COMMAND's status, or 124 when every attempt hung.
+# A process that makes a session of its own (as the Wine server does) is
+# not the attempt's: wine_set_up ends the prefix's server for that.
 wine_step() {
   local seconds=$1 tries=$2
   shift 2
-  local attempt waited pid status
+  local attempt deadline pid status signal saved
+  saved=$(trap -p "${WINE_STEP_SIGNALS[@]}")
   for ((attempt = 1; attempt <= tries; attempt++)); do
     # Started in the background of a shell without job control, setsid makes
     # this very process the leader of a new session: its id is the session's.
     setsid "$@" </dev/null >/dev/null 2>&1 &
     pid=$!
-    for ((waited = 0; waited < seconds * 5; waited++)); do
-      kill -0 "$pid" 2>/dev/null || break
+    # In a session of its own the attempt gets none of the signals that end
+    # this script (Ctrl-C reaches the terminal's process group, a hangup the
+    # terminal's session): it would go on alone, a hung Wine for ever. Such a
+    # signal ends the attempt, then this shell by the same signal. A signal
+    # ignored when the shell started stays ignored (bash keeps it so).
+    for signal in "${WINE_STEP_SIGNALS[@]}"; do
+      # shellcheck disable=SC2064  # the attempt's id, as it is now
+      trap "pkill -KILL -s $pid 2>/dev/null; trap - $signal; kill -$signal \$BASHPID" "$signal"
+    done
+    # By the shell's clock: on a loaded machine each short sleep takes longer
+    # than asked, and a count of them would stretch the limit.
+    deadline=$((SECONDS + seconds))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
       sleep 0.2
     done
     if ! kill -0 "$pid" 2>/dev/null; then
       status=0
       wait "$pid" || status=$?
+      trap - "${WINE_STEP_SIGNALS[@]}"
+      eval "$saved"
       return "$status"
     fi
     echo "$(basename "$0"): '$*' still running after $seconds s (attempt $attempt of $tries): ended" >&2
     pkill -KILL -s "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  trap - "${WINE_STEP_SIGNALS[@]}"
+  eval "$saved"
   return 124
 }
+# The signals that end a shell by default.
+WINE_STEP_SIGNALS=(HUP INT QUIT PIPE ALRM TERM USR1 USR2)
 
 # wine_set_up WINE WINESERVER SECONDS: sets the prefix $WINEPREFIX up, unless
 # an earlier call finished doing so; the caller holds the prefix's lock.
@@ -46,7 +66,7 @@ wine_step() {
 # current, and tried again, three times in all. Nothing else of the prefix is
 # removed: it may be one the user made.
 wine_set_up() {
-  local wine=$1 wineserver=$2 seconds=$3 attempt
+  local wine=$1 wineserver=$2 seconds=$3 attempt status
   mkdir -p "$WINEPREFIX"
   for ((attempt = 1; attempt <= 3; attempt++)); do
     if [ -f "$WINEPREFIX/.set-up-complete" ]; then
@@ -54,8 +74,12 @@ wine_set_up() {
     fi
     "$wineserver" -k >/dev/null 2>&1 || true
     rm -f "$WINEPREFIX/.update-timestamp"
-    wine_step "$seconds" 1 "$wine" wineboot --init || true
-    if wine_step "$seconds" 1 "$wineserver" -w &&
+    status=0
+    wine_step "$seconds" 1 "$wine" wineboot --init || status=$?
+    # A set-up that hung and was ended is not done, whatever it left behind;
+    # and waiting for the server, which the processes it started in sessions
+    # of their own may keep up, would cost the limit a second time.
+    if [ "$status" != 124 ] && wine_step "$seconds" 1 "$wineserver" -w &&
        [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
       touch "$WINEPREFIX/.set-up-complete"
     else

@@ -34,6 +34,23 @@ class BrowserError(Exception):
 class HeadlessBrowser:
     def __init__(self, executable=CHROMIUM):
         self._profile = tempfile.mkdtemp(prefix="korvanti-browser-")
+        self._process = None
+        self._commands = self._answers = None
+        # What the browser writes on stderr goes to a file, read when it fails:
+        # a pipe that nobody reads meanwhile would stop it once full.
+        self._stderr = tempfile.TemporaryFile()
+        try:
+            self._start(executable)
+        except (OSError, BrowserError) as error:
+            # A browser that is missing, ends at once or does not answer: it is
+            # ended, its profile removed, and the check told why.
+            if self._process is not None:
+                self._process.kill()
+                self._process.wait()
+            self.close()
+            raise BrowserError("%s did not start: %s" % (executable, error)) from error
+
+    def _start(self, executable):
         commands_read, self._commands = os.pipe()
         self._answers, answers_write = os.pipe()
 
@@ -51,7 +68,7 @@ class HeadlessBrowser:
              "--no-first-run", "--hide-scrollbars", "--disable-background-networking",
              "--disable-component-update", "--disable-sync", "--disable-quic",
              "--disable-default-apps", "--mute-audio", "--user-data-dir=" + self._profile, "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self._stderr,
             close_fds=False, preexec_fn=descriptors)
         os.close(commands_read)
         os.close(answers_write)
@@ -68,14 +85,17 @@ class HeadlessBrowser:
     def _send(self, message):
         data = json.dumps(message).encode() + b"\0"
         while data:
-            written = os.write(self._commands, data)
+            try:
+                written = os.write(self._commands, data)
+            except BrokenPipeError:
+                raise BrowserError("the browser ended: %s" % self._stderr_tail()) from None
             data = data[written:]
 
-    def _receive(self, deadline):
+    def _receive(self, deadline, awaited):
         while b"\0" not in self._buffer:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise BrowserError("no answer from the browser within %d s" % STEP_SECONDS)
+                raise BrowserError("%s: nothing within %d s" % (awaited, STEP_SECONDS))
             ready, _, _ = select.select([self._answers], [], [], left)
             if not ready:
                 continue
@@ -96,7 +116,7 @@ class HeadlessBrowser:
         self._send(message)
         deadline = time.monotonic() + STEP_SECONDS
         while True:
-            answer = self._receive(deadline)
+            answer = self._receive(deadline, method)
             if answer.get("id") == self._next_id:
                 if "error" in answer:
                     raise BrowserError("%s: %s" % (method, answer["error"]))
@@ -111,14 +131,18 @@ class HeadlessBrowser:
                 if message["method"] == event:
                     del self._events[index]
                     return message.get("params", {})
-            self._events.append(self._receive(deadline))
+            message = self._receive(deadline, event)
+            # An answer to a command given up on earlier is no event.
+            if "method" in message:
+                self._events.append(message)
 
     def _stderr_tail(self):
         try:
             self._process.wait(timeout=5)
-            return self._process.stderr.read()[-2000:].decode("utf-8", "replace")
         except subprocess.TimeoutExpired:
             return "(still running)"
+        self._stderr.seek(0)
+        return self._stderr.read()[-2000:].decode("utf-8", "replace")
 
     # -- what the checks use -----------------------------------------------
 
@@ -160,10 +184,11 @@ class HeadlessBrowser:
             out.write(base64.b64decode(shot["data"]))
 
     def close(self):
-        if self._process.poll() is None:
+        if self._process is not None and self._process.poll() is None:
+            # Asked to close, without waiting for its answer: a browser that
+            # does not answer is ended after the wait below.
             try:
-                self._session = None
-                self.call("Browser.close")
+                self._send({"id": self._next_id + 1, "method": "Browser.close"})
             except (BrowserError, OSError):
                 pass
             try:
@@ -172,10 +197,10 @@ class HeadlessBrowser:
                 self._process.kill()
                 self._process.wait()
         for descriptor in (self._commands, self._answers):
-            try:
+            if descriptor is not None:
                 os.close(descriptor)
-            except OSError:
-                pass
+        self._commands = self._answers = None
+        self._stderr.close()
         shutil.rmtree(self._profile, ignore_errors=True)
 
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""headless_browser.py with stand-ins for the browser: one that is missing,
+one that ends at once, one that never answers. Each start fails with a
+BrowserError that says why, and leaves neither a process nor a profile.
+
+    check_headless_browser.py
+"""
+import os
+import signal
+import stat
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import headless_browser  # noqa: E402
+
+headless_browser.STEP_SECONDS = 2
+
+# (name, the stand-in's script or None for no file, a text the error names)
+CASES = [
+    ("missing", None, "No such file"),
+    ("ends at once", "echo 'cannot open display' >&2\nexit 1\n", "cannot open display"),
+    ("never answers", "exec sleep 1000\n", "nothing within 2 s"),
+]
+
+
+def running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as status:
+            return status.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        # The profiles go to a folder of this check's own, to be counted.
+        tempfile.tempdir = os.path.join(work, "tmp")
+        os.mkdir(tempfile.tempdir)
+        for name, script, expected in CASES:
+            executable = os.path.join(work, name.replace(" ", "-"))
+            pid_file = executable + ".pid"
+            if script is not None:
+                with open(executable, "w") as out:
+                    out.write("#!/bin/sh\necho $$ >'%s'\n%s" % (pid_file, script))
+                os.chmod(executable, stat.S_IRWXU)
+            started = time.monotonic()
+            try:
+                headless_browser.HeadlessBrowser(executable)
+                failures.append("%s: the browser started" % name)
+                continue
+            except headless_browser.BrowserError as error:
+                message = str(error)
+            if expected not in message:
+                failures.append("%s: the error %r does not say %r" % (name, message, expected))
+            if time.monotonic() - started > 30:
+                failures.append("%s: the start took %.0f s to fail" % (name, time.monotonic() - started))
+            if os.path.exists(pid_file):
+                with open(pid_file) as pids:
+                    pid = int(pids.read())
+                if running(pid):
+                    failures.append("%s: the browser's process %d still runs" % (name, pid))
+                    os.kill(pid, signal.SIGKILL)
+            left = os.listdir(tempfile.tempdir)
+            if left:
+                failures.append("%s: left behind in the temporary folder: %s" % (name, left))
+    if failures:
+        print("FAIL: " + "\nFAIL: ".join(failures))
+        sys.exit(1)
+    print("every failed start said why and left nothing behind")
+
+
+if __name__ == "__main__":
+    main()

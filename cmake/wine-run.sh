@@ -49,7 +49,9 @@ if [ "${1:-}" = --end-server ]; then
   exit 0
 fi
 
-# The first use creates the prefix; parallel tests wait for it under a lock.
+# The first use creates the prefix; parallel tests wait for it under a lock
+# on the prefix's folder (flock on a descriptor opened for reading: it writes
+# nothing, and follows no planted link as a lock file would).
 mkdir -p "$prefix"
 (
   flock 9
@@ -59,9 +61,12 @@ mkdir -p "$prefix"
   if [ "$(cat "$prefix.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
     "$wineserver" -k >/dev/null 2>&1 || true
     wine_step 60 1 "$wineserver" -w || true
-    printf '%s' "${DISPLAY:-}" >"$prefix.display"
+    # Written under a name of its own, then moved over the old one: a link
+    # planted as $prefix.display is replaced, never written through.
+    printf '%s' "${DISPLAY:-}" >"$prefix.display.$$"
+    mv -f "$prefix.display.$$" "$prefix.display"
   fi
-) 9>"$prefix.lock"
+) 9<"$prefix"
 
 # The prefix's server and its system processes (services, explorer, device
 # drivers) are started here with their output detached: when a test program

@@ -35,12 +35,13 @@ if [ "${1:-}" = --end-server ]; then
 fi
 
 # The first use sets the prefix up (half a minute, several under load);
-# parallel tests wait for it under a lock (cmake/wine-steps.sh).
+# parallel tests wait for it under a lock on the prefix's folder, as in
+# wine-run.sh (cmake/wine-steps.sh).
 mkdir -p "$prefix"
 (
   flock 9
   wine_set_up "$wine" "$wineserver" 300
-) 9>"$prefix.lock"
+) 9<"$prefix"
 
 # As in wine-run.sh: the server and the prefix's system processes are started
 # here with their output detached, so that they do not hold the test

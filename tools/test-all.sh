@@ -18,7 +18,8 @@ touch "$stages"
 background=
 cleanup() {
   if [ -n "$background" ]; then
-    kill "$background" 2>/dev/null || true
+    # The whole group of the set-up: its shell and the step it waits on.
+    kill -TERM -- "-$background" 2>/dev/null || true
     cmake/wine32-run.sh build/win32/wineprefix --end-server || true
   fi
   rm -rf "$logs"
@@ -71,8 +72,10 @@ build_stage() {
 # that both processors stay busy; the win32 tests' fixture finds it ready (or
 # sets it up again, should this attempt have failed).
 mkdir -p build/win32
-(cmake/wine32-run.sh build/win32/wineprefix --prepare &&
-   cmake/wine32-run.sh build/win32/wineprefix --end-server) >"$logs/wine32-prefix.out" 2>&1 &
+# It runs as a process group of its own, so that a run that ends early (a
+# failed build, Ctrl+C) ends it whole.
+setsid bash -c 'cmake/wine32-run.sh build/win32/wineprefix --prepare &&
+  cmake/wine32-run.sh build/win32/wineprefix --end-server' >"$logs/wine32-prefix.out" 2>&1 &
 background=$!
 prefix_start=$(date +%s)
 

@@ -1,8 +1,10 @@
 #include "fleet_outputs.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
+#include "page_text.h"
 #include "performance_report.h"
 #include "test_catalogue.h"
 
@@ -10,8 +12,15 @@ namespace korvanti {
 
 namespace {
 
-// The label column of the report, and how far a label may fill it.
-constexpr size_t kLabelColumns = 26;
+// The report's width, its columns beside the label (the baseline's mark,
+// each test's score, the index (at least) and the tests it rests on), and
+// the label column's least width.
+constexpr size_t kReportColumns = 132;
+constexpr size_t kMarkColumns = 2;
+constexpr size_t kScoreColumns = 11;
+constexpr size_t kIndexColumns = 9;
+constexpr size_t kIndexTestsColumns = 7;
+constexpr size_t kLeastLabelColumns = 26;
 
 struct ShortName {
     char code;
@@ -29,16 +38,33 @@ std::string Trimmed(const char* text) {
     return out;
 }
 
-// At most `columns` bytes of `text`, never ending inside a UTF-8 sequence.
-std::string Cut(const std::string& text, size_t columns) {
-    if (text.size() <= columns) {
-        return text;
+// Text as the report shows it: its characters, each the bytes of one valid
+// UTF-8 sequence or '?' for a byte that begins none.
+std::vector<std::string> ReportCharacters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        std::vector<uint32_t> point;
+        if (length > 1 && (i + length > text.size() || !DecodeUtf8(text.substr(i, length), point))) {
+            characters.push_back("?");
+            ++i;
+            continue;
+        }
+        characters.push_back(text.substr(i, length));
+        i += length;
     }
-    size_t end = columns;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
+    return characters;
+}
+
+// The characters of `characters` from the first, at most `columns` of them,
+// padded with spaces to `columns`.
+std::string LabelCell(const std::vector<std::string>& characters, size_t columns) {
+    std::string out;
+    for (size_t i = 0; i < columns; ++i) {
+        out += i < characters.size() ? characters[i] : " ";
     }
-    return text.substr(0, end);
+    return out;
 }
 
 std::string Padded(const std::string& text, size_t width) {
@@ -118,22 +144,58 @@ std::string FleetDriveLetters(const Fleet& fleet) {
     return letters;
 }
 
-std::string FleetReport(const Fleet& fleet) {
-    std::string out = Padded("  Machine", 2 + kLabelColumns);
-    for (size_t i = 0; i < kTestCount; ++i) {
-        out += RightAligned(ShortTestName(kTestCatalogue[i].code), 11);
+std::string ShownLabel(const std::string& label) {
+    std::vector<uint32_t> points;
+    const bool utf8 = DecodeUtf8(label, points);
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(label[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += ' ';
+        } else if (utf8 && byte == 0xC2 && i + 1 < label.size() &&
+                   static_cast<unsigned char>(label[i + 1]) < 0xA0) {
+            out += ' ';  // U+0080...U+009F
+            ++i;
+        } else {
+            out += label[i];
+        }
     }
-    out += "    Index  Tests\n";
+    return out;
+}
+
+std::string FleetReport(const Fleet& fleet) {
+    std::vector<std::vector<std::string>> labels(fleet.machines->size());
+    size_t labelColumns = kLeastLabelColumns;
+    for (size_t position = 0; position < labels.size(); ++position) {
+        labels[position] = ReportCharacters(ShownLabel((*fleet.machines)[position].label));
+        labelColumns = std::max(labelColumns, labels[position].size());
+    }
+    // An index far above 100 may need more than its column; the label gets
+    // what is left.
+    size_t indexColumns = kIndexColumns;
+    for (const MachineIndex& index : fleet.indexes) {
+        indexColumns = std::max(indexColumns, IndexText(index).size() + 1);
+    }
+    const size_t freeColumns =
+        kReportColumns - kMarkColumns - kTestCount * kScoreColumns - indexColumns - kIndexTestsColumns;
+    labelColumns = std::min(labelColumns, freeColumns);
+    std::string out = Padded("  Machine", kMarkColumns + labelColumns);
+    for (size_t i = 0; i < kTestCount; ++i) {
+        out += RightAligned(ShortTestName(kTestCatalogue[i].code), kScoreColumns);
+    }
+    out += RightAligned("Index", indexColumns) + RightAligned("Tests", kIndexTestsColumns) + "\n";
     for (size_t position : fleet.order) {
         const Machine& machine = (*fleet.machines)[position];
         out += static_cast<int>(position) == fleet.baseline ? "* " : "  ";
-        out += Padded(Cut(machine.label, kLabelColumns), kLabelColumns);
+        out += LabelCell(labels[position], labelColumns);
         for (size_t i = 0; i < kTestCount; ++i) {
             uint32_t score = 0;
-            out += RightAligned(machine.Score(kTestCatalogue[i].code, score) ? std::to_string(score) : "n/a", 11);
+            out += RightAligned(machine.Score(kTestCatalogue[i].code, score) ? std::to_string(score) : "n/a",
+                                kScoreColumns);
         }
         const MachineIndex& index = fleet.indexes[position];
-        out += RightAligned(IndexText(index), 9) + RightAligned(std::to_string(index.tests), 7) + "\n";
+        out += RightAligned(IndexText(index), indexColumns) +
+               RightAligned(std::to_string(index.tests), kIndexTestsColumns) + "\n";
     }
     out += " \n";
     if (!fleet.machines->empty()) {

@@ -24,8 +24,17 @@ Fleet MakeFleet(const std::vector<Machine>& machines, const std::vector<SkippedF
 // The drive letters any machine has results of, in order.
 std::string FleetDriveLetters(const Fleet& fleet);
 
+// A machine's label as the report and the page show it: each control
+// character (C0, DEL, and C1 when the label is valid UTF-8) a space, so that
+// a line break in a brand shows and does not break the machine's row.
+std::string ShownLabel(const std::string& label);
+
 // The report: a header, a line per machine (at most 132 columns), the
-// baseline's mark explained, and the skipped files.
+// baseline's mark explained, and the skipped files. The index column widens
+// for an index that needs it. The label column is as wide as the longest
+// shown label, at least 26 and at most what the 132 columns leave free; it
+// counts characters of valid UTF-8 sequences, each other byte being one
+// character shown as '?'. A longer label is cut at a character.
 std::string FleetReport(const Fleet& fleet);
 
 // The CSV: a header row, one row per machine in set order (label, file, the

@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    std::string Label(size_t position) const { return FleetText(machines_[position].label); }
+    std::string Label(size_t position) const { return FleetText(ShownLabel(machines_[position].label)); }
 
     void Skipped() {
         if (fleet_.skipped->empty()) {
@@ -219,7 +219,8 @@ private:
                         "oldest first.</p>\n";
                 headed = true;
             }
-            out_ += "<h3>" + FleetText(group.first) + "</h3>\n<div class=\"wide\"><table class=\"grid series\">"
+            out_ += "<h3>" + FleetText(ShownLabel(group.first)) +
+                    "</h3>\n<div class=\"wide\"><table class=\"grid series\">"
                     "<thead><tr><th>Run (UTC)</th><th>Machine</th><th>Index</th>";
             for (size_t i = 0; i < kTestCount; ++i) {
                 out_ += std::string("<th>") + ShortTestName(kTestCatalogue[i].code) + "</th>";

@@ -74,6 +74,49 @@ TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
+// A label's control characters show as spaces in the report and on the page,
+// so a line break in a brand neither splits the machine's row nor shows as a
+// picture; C1 controls count as such only in a label that is UTF-8 (else
+// the byte is a code page 1252 character). The CSV keeps the text, quoted.
+TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
+    const struct {
+        const char* label;
+        const char* report;  // the report's label column, before its padding
+        const char* page;
+        const char* csv;
+    } cases[] = {
+        {"line1\nline2", "line1 line2", "line1 line2", "\"line1\nline2\""},
+        {"a\tb\r\nc\x1b", "a b  c ", "a b  c ", "\"a\tb\r\nc\x1b\""},
+        {"del\x7f", "del ", "del ", "del\x7f"},
+        {"C1 \xc2\x85 \xc2\x9f \xc3\xa9", "C1     \xc3\xa9", "C1     &#xE9;", "C1 \xc2\x85 \xc2\x9f \xc3\xa9"},
+        {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \x85\n\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<Machine> machines(2);
+        for (size_t i = 0; i < machines.size(); ++i) {
+            std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
+                          static_cast<unsigned>(1000 - 500 * i));
+            machines[i].cells[0].code[0] = 'd';
+            machines[i].file = "m" + std::to_string(i) + ".kvr";
+        }
+        LabelMachines(machines);
+        machines[1].label = c.label;
+        const std::vector<SkippedFile> skipped;
+        FleetPageInput input;
+        input.fleet = MakeFleet(machines, skipped, 0);
+
+        const std::string report = FleetReport(input.fleet);
+        EXPECT_EQ(Count(report, "\n"), 6u) << c.label;  // header, two rows, blank, two lines of notes
+        EXPECT_NE(report.find("\n  " + std::string(c.report) + " "), std::string::npos) << c.label;
+
+        const std::string page = FleetPage(input);
+        EXPECT_NE(page.find("<th>" + std::string(c.page) + "</th>"), std::string::npos) << c.label;
+
+        const std::string csv = FleetCsv(input.fleet);
+        EXPECT_NE(csv.find("\r\n" + std::string(c.csv) + ",m1.kvr,"), std::string::npos) << c.label;
+    }
+}
+
 // The heading counts the machines in words that agree with the number; a
 // set that no file gave still gets its page, with the files not read and no
 // empty chart.

@@ -167,15 +167,73 @@ TEST(FleetReport, OneLinePerMachineByIndexBaselineMarkedWithin132Columns) {
         EXPECT_LE(lines.back().size(), 132u) << lines.back();
     }
     ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(lines[0],
-              "  Machine                     Dhrystone  Whetstone     Queens     Matrix     Crunch        FPU     "
-              "Memory    Index  Tests");
-    EXPECT_EQ(lines[1].substr(0, 28), "  A brand name that is far t");
-    EXPECT_EQ(lines[2], "* base                             1000        200        n/a        n/a        n/a        n/a   "
-                        "     n/a    100.0      2");
-    EXPECT_EQ(lines[3], "  slow                              500        n/a        n/a        n/a        n/a        n/a   "
-                        "     n/a     50.0      1");
+    // The long label widens the label column from 26 to what is free of the
+    // 132 columns: 34, since x's index needs 3 more columns than the usual 9.
+    const std::string wider(8, ' ');
+    const std::string index(3, ' ');
+    EXPECT_EQ(lines[0], "  Machine" + wider +
+                            "                     Dhrystone  Whetstone     Queens     Matrix     Crunch        FPU"
+                            "     Memory" +
+                            index + "    Index  Tests");
+    EXPECT_EQ(lines[1], "  A brand name that is far too long  4294967295 4294967295 4294967295 4294967295 4294967295 "
+                        "4294967295 4294967295 960383883.3      2");
+    EXPECT_EQ(lines[2], "* base" + wider +
+                            "                             1000        200        n/a        n/a        n/a        n/a"
+                            "        n/a" +
+                            index + "    100.0      2");
+    EXPECT_EQ(lines[3], "  slow" + wider +
+                            "                              500        n/a        n/a        n/a        n/a        n/a"
+                            "        n/a" +
+                            index + "     50.0      1");
+    EXPECT_EQ(lines[0].size(), 132u);
     EXPECT_NE(report.find("  bad.json: has schema 2, this korvanti-cli reads schema 1\n"), std::string::npos);
+}
+
+size_t Characters(const std::string& text) {
+    size_t count = 0;
+    for (char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// Labels are shown whole as far as the 132 columns leave room, cut at a
+// character beyond that, and padded by characters, so the scores stay in
+// line whatever the label's encoding; a byte that begins no UTF-8 character
+// is one character, '?'.
+TEST(FleetReport, LabelsWholeWithinTheFreeWidthPaddedByCharacters) {
+    const std::string forty = "0123456789012345678901234567890123456789";
+    const struct {
+        std::string label;
+        std::string shown;  // the label column's text before its padding
+        size_t columns;     // the label column's width
+    } cases[] = {
+        {"Rack a-very-long-hostname-01", "Rack a-very-long-hostname-01", 28},
+        {"Caf\xc3\xa9 \xe2\x84\xa2 Z\xc3\xbcrich", "Caf\xc3\xa9 \xe2\x84\xa2 Z\xc3\xbcrich", 26},
+        {"\xf0\x9f\x98\x80 smile", "\xf0\x9f\x98\x80 smile", 26},
+        {forty, forty.substr(0, 37), 37},
+        {forty.substr(0, 36) + "\xc3\xa9\xc3\xa9", forty.substr(0, 36) + "\xc3\xa9", 37},
+        {"bad \xff\xfe \xe2\x84 \xc0\xaf end", "bad ?? ?? ?? end", 26},
+    };
+    const std::string rest =
+        "        500        n/a        n/a        n/a        n/a        n/a        n/a     50.0      1";
+    for (const auto& c : cases) {
+        std::vector<Machine> machines = {MachineOf("base.kvr", {{'d', 1000u}}), MachineOf("m.kvr", {{'d', 500u}})};
+        LabelMachines(machines);
+        machines[1].label = c.label;
+        const std::vector<SkippedFile> skipped;
+        const std::string report = FleetReport(MakeFleet(machines, skipped, 0));
+        const size_t first = report.find('\n');
+        const size_t second = report.find('\n', first + 1);
+        const size_t third = report.find('\n', second + 1);
+        ASSERT_NE(third, std::string::npos) << c.label;
+        const std::string header = report.substr(0, first);
+        const std::string row = report.substr(second + 1, third - second - 1);
+        EXPECT_EQ(header.size(), 2 + c.columns + 93) << c.label;
+        EXPECT_EQ(row, "  " + c.shown + std::string(c.columns - Characters(c.shown), ' ') + rest) << c.label;
+        EXPECT_EQ(Characters(row), header.size()) << c.label;
+        EXPECT_LE(header.size(), 132u);
+    }
 }
 
 TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {

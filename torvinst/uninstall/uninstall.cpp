@@ -131,8 +131,12 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
                                       std::vector<std::string>& atRestart) {
     const std::string folder = withBackslash(installFolder);
     std::vector<std::string> left;
+    // What remains keeps the list's hive and its `shortcuts` lines: a second
+    // run checks the remaining shortcuts against the same folders.
     remaining = UninstallList();
     remaining.hive = list.hive;
+    remaining.userFolders = list.userFolders;
+    remaining.commonFolders = list.commonFolders;
     // The install folder itself must be a folder: through a link nothing is removed.
     std::string folderFinal;
     const bool folderIsOurs = files.kind(withoutBackslash(folder)) == PathKind::folder &&

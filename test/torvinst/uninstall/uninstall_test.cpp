@@ -419,6 +419,55 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun)
     EXPECT_EQ(files_.kind(kFolder + "\\torvelle.exe"), PathKind::missing);
 }
 
+TEST_F(UninstallTest, ASecondRunFinishesAShortcutTheFirstCouldNotRemoveInEitherFolders) {
+    const std::string commonMenu = kCommonPrograms + "\\Torvelle";
+    const struct {
+        const char* what;
+        bool user, common;
+        std::string menu, desktop;
+    } rows[] = {
+        {"the user's folders", true, false, kMenu, "C:\\users\\me\\Desktop"},
+        {"the folders every user sees", false, true, commonMenu, kCommonDesktop},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        UninstallList list = list_;
+        list.userFolders = row.user;
+        list.commonFolders = row.common;
+        list.menuFolders = {row.menu};
+        list.links = {row.menu + "\\Torvelle.lnk", row.menu + "\\ReadMe.lnk", row.desktop + "\\Torvelle.lnk"};
+        files_.entries[row.menu] = PathKind::folder;
+        files_.entries[row.desktop] = PathKind::folder;
+        for (const std::string& link : list.links) {
+            files_.entries[link] = PathKind::file;
+            files_.contents[link] = kFolder + "\\torvelle.exe";
+        }
+        writeList(formatList(list));
+        const std::string stuck = row.menu + "\\ReadMe.lnk";  // read-only, say
+        files_.stuck.insert(stuck);
+        UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << row.what;
+        EXPECT_THAT(outcome.left, ElementsAre(stuck)) << row.what;
+        UninstallList rewritten;
+        ListProblem problem;
+        ASSERT_TRUE(readList(files_.contents[kList], rewritten, problem)) << row.what;
+        EXPECT_EQ(rewritten.userFolders, row.user) << row.what;
+        EXPECT_EQ(rewritten.commonFolders, row.common) << row.what;
+        EXPECT_THAT(rewritten.links, ElementsAre(stuck)) << row.what;
+        EXPECT_THAT(rewritten.menuFolders, ElementsAre(row.menu)) << row.what;
+
+        // Made writable again, the second run removes the rest: the shortcut, its folder, the entry, the list.
+        files_.stuck.clear();
+        outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallDone) << row.what;
+        EXPECT_TRUE(outcome.listRemoved) << row.what;
+        EXPECT_EQ(files_.kind(stuck), PathKind::missing) << row.what;
+        EXPECT_EQ(files_.kind(row.menu), PathKind::missing) << row.what;
+        EXPECT_THAT(entry_.calls, ElementsAre("HKLM C:\\Lumi Test")) << row.what;
+        entry_.calls.clear();
+    }
+}
+
 TEST_F(UninstallTest, AMemberARunningProgramHoldsIsRenamedAndGoesAtTheNextRestart) {
     const std::string member = kFolder + "\\torvelle.exe";
     files_.held.insert(member);

@@ -13,6 +13,8 @@ const InstallMessage kSetupAborted = {
     "Setup not complete!\nYou can reinstall this program anytime.", "Abort..!", MessageIcon::error, false, true};
 const InstallMessage kDecompressFailed = {
     "Can not decompress file!\nThe source file maybe damage.", "Error..!", MessageIcon::error, false, true};
+const InstallMessage kFolderRefused = {
+    "Setup can not install into this folder!\nChoose another folder.", "Error..!", MessageIcon::error, false, true};
 const InstallMessage kShortcutsFailed = {
     "Setup can not create shortcut in your Start Menu!\nYou should create it manually.", "Warning..!",
     MessageIcon::warning, false, true};
@@ -96,11 +98,20 @@ InstallResult InstallFlow::runInstall(ExtractionProgress* progress) {
     // takes the one form the system gives it ("C:/Lumi" and "C:\x\..\Lumi"
     // become "C:\Lumi"), which the record and the uninstaller compare. A
     // folder that would not fit cannot hold a member either.
+    // "\\?\C:\x" is "C:\x" from the start; a "\\?\" path without a drive
+    // form is refused. A name that no folder can have, or that a file
+    // already has, is refused too: bad input, not a failed unpacking.
+    folderProblem_ = typedFolderProblem(state_.targetFolder);
+    if (folderProblem_ != FolderProblem::none) return fail(InstallResult::folderRefused, kFolderRefused);
+    const std::string typed = withoutLongPrefix(state_.targetFolder);
+    std::memcpy(state_.targetFolder, typed.c_str(), typed.size() + 1);
     char startFolder[kPathSize];
     if (!ports_.files.currentDirectory(startFolder, sizeof startFolder) ||
         !makeFolderAbsolute(startFolder, state_.targetFolder) ||
         !ports_.files.normalizePath(state_.targetFolder, kPathSize))
         return fail(InstallResult::folderUnusable, kDecompressFailed);
+    folderProblem_ = absoluteFolderProblem(state_.targetFolder, ports_.files);
+    if (folderProblem_ != FolderProblem::none) return fail(InstallResult::folderRefused, kFolderRefused);
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
     state_.packageSize = extractor.writePackageToTemp(ports_.package);
     if (state_.packageSize == 0) return fail(InstallResult::tempFileFailed, kTempFileFailed);

@@ -151,6 +151,14 @@ bool PlatformPackageFiles::isLink(const char* path) {
     return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool PlatformPackageFiles::isFile(const char* path) {
+    std::string p = hostPath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+    return lstat(p.c_str(), &st) == 0;  // a dangling link: no folder can be made there
+}
+
 void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
     if (size == 0) return;
     std::snprintf(text, size, "%s", std::strerror(errno));

@@ -133,6 +133,15 @@ bool PlatformPackageFiles::isLink(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool PlatformPackageFiles::isFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    // A link to a folder shows the folder attribute; one to a file, or a
+    // dangling one, has a name that no folder can be made at.
+    return true;
+}
+
 void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {
     if (size == 0) return;
     const DWORD error = GetLastError();

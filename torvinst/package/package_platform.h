@@ -55,6 +55,9 @@ public:
     // True when `path` (a trailing separator is ignored) is itself a symbolic
     // link, junction or other entry that leads somewhere else.
     virtual bool isLink(const char* path) = 0;
+    // True when something that is not a folder (a file, a device) has the
+    // name `path`; a link to a folder counts as a folder.
+    virtual bool isFile(const char* path) = 0;
 
     // The system's text for the last failure of a call above on this thread,
     // NUL-terminated in `text` (`size` bytes).
@@ -103,6 +106,7 @@ public:
     bool normalizePath(char* path, uint32_t size) override { return files_.normalizePath(path, size); }
     bool createDirectory(const char* path) override { return files_.createDirectory(path); }
     bool isLink(const char* path) override { return files_.isLink(path); }
+    bool isFile(const char* path) override { return files_.isFile(path); }
     void lastErrorText(char* text, uint32_t size) override { files_.lastErrorText(text, size); }
     bool lastFailureInUse() override { return files_.lastFailureInUse(); }
     bool replaceAtRestart(const char* from, const char* to) override { return files_.replaceAtRestart(from, to); }

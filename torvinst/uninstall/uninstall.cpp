@@ -79,7 +79,9 @@ bool removeShortcut(const std::string& path, const std::string& folder, Uninstal
     case PathKind::file: {
         std::string target;
         if (!files.shortcutTarget(path, target)) return false;
-        if (target.size() <= folder.size() || !sameText(target.substr(0, folder.size()), folder)) return true;
+        // The target in the folder's one form: "\\?\C:\Lumi\x" starts inside "C:\Lumi".
+        const std::string plain = withoutLongPrefix(target);
+        if (plain.size() <= folder.size() || !sameText(plain.substr(0, folder.size()), folder)) return true;
         return removeOwnFile(path, files);
     }
     default:
@@ -193,7 +195,8 @@ ShortcutPlaces placesOf(const UninstallList& list, UninstallPorts& ports) {
 
 UninstallOutcome runUninstall(const std::string& installFolder, bool silent, UninstallPorts ports) {
     UninstallOutcome outcome;
-    const std::string folder = withBackslash(installFolder);
+    // The folder in its one form, as the install recorded it.
+    const std::string folder = withBackslash(withoutLongPrefix(installFolder));
     const std::string listPath = folder + kUninstallListName;
     std::string bytes;
     UninstallList list;

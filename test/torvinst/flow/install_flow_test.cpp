@@ -360,6 +360,71 @@ TEST_F(InstallFlowTest, AFolderThatCannotBeMadeAbsoluteStopsBeforeAnythingIsWrit
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);  // Start Menu, Desktop
 }
 
+TEST_F(InstallFlowTest, AFolderNoFolderCanBeIsRefusedAsBadInputBeforeAnythingIsWritten) {
+    {
+        std::ofstream file(root_ / "afile", std::ios::binary);
+        file << "mine";
+    }
+    fs::create_directory_symlink(root_ / "afile", root_ / "file-link");
+    const struct {
+        std::string folder;
+        FolderProblem problem;
+    } rows[] = {
+        {windowsPath(root_ / "afile"), FolderProblem::existingFile},
+        {windowsPath(root_ / "afile") + "\\", FolderProblem::existingFile},
+        {windowsPath(root_ / "file-link"), FolderProblem::existingFile},
+        {"inst\\a?b", FolderProblem::notAFolderName},
+        {"inst\\a<b>", FolderProblem::notAFolderName},
+        {"inst\\a\"b", FolderProblem::notAFolderName},
+        {"inst\\a|b", FolderProblem::notAFolderName},
+        {"inst\\CON", FolderProblem::notAFolderName},
+        {"inst\\lpt1.txt\\x", FolderProblem::notAFolderName},
+        {"inst\\x:y", FolderProblem::notAFolderName},
+        {"\\\\?\\UNC\\server\\share\\Lumi", FolderProblem::noDriveForm},
+        {"\\\\?\\Volume{0b5e1f42-0000-0000-0000-100000000000}\\Lumi", FolderProblem::noDriveForm},
+        {"\\\\?\\inst", FolderProblem::noDriveForm},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        std::memset(&state_, 0, sizeof state_);
+        prompts_.shown.clear();
+        takeInstallChoices(state_, row.folder.c_str(), true);
+        MemoryPackageSource source(package_.data(), static_cast<uint32_t>(package_.size()));
+        InstallPorts ports{files_, source, decoder_, prompts_, shellFolders_, shortcuts_};
+        InstallFlow flow(state_, ports);
+        EXPECT_EQ(flow.runInstall(nullptr), InstallResult::folderRefused);
+        fs::current_path(root_);
+        EXPECT_EQ(flow.folderProblem(), row.problem);
+        EXPECT_THAT(prompts_.shown, ElementsAre(Box{kFolderRefused.text, kFolderRefused.caption, MessageIcon::error,
+                                                    false, true}));
+        EXPECT_TRUE(state_.skipReadmeOffer);
+        EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+        EXPECT_FALSE(fs::exists(root_ / "inst"));
+        EXPECT_THAT(shortcuts_.calls, IsEmpty());
+        EXPECT_EQ(readFile(root_ / "afile"), "mine");
+    }
+    EXPECT_STREQ(folderProblemText(FolderProblem::existingFile), "a file of that name exists");
+}
+
+TEST_F(InstallFlowTest, ALongPrefixIsTakenOffADrivePathBeforeTheFolderTakesItsOneForm) {
+    // Natively "C:" is a folder below the start folder; the folder is the same text without the prefix.
+    EXPECT_EQ(install("\\\\?\\C:\\Lumi Long", false), InstallResult::installed);
+    EXPECT_EQ(std::string(state_.targetFolder), "C:\\Lumi Long\\");
+    EXPECT_EQ(readFile(root_ / "C:" / "Lumi Long" / "readme.txt"), "content of readme.txt");
+    const struct {
+        const char* path;
+        const char* plain;
+    } rows[] = {
+        {"\\\\?\\C:\\Lumi Long", "C:\\Lumi Long"},
+        {"\\\\?\\d:\\", "d:\\"},
+        {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share"},
+        {"\\\\?\\C:Lumi", "\\\\?\\C:Lumi"},
+        {"C:\\Lumi", "C:\\Lumi"},
+        {"\\\\server\\share", "\\\\server\\share"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(withoutLongPrefix(row.path), row.plain) << row.path;
+}
+
 TEST_F(InstallFlowTest, InstallsAndMakesTheShortcutsInOrder) {
     install(windowsPath(root_ / "inst"), true);
     EXPECT_THAT(prompts_.shown, IsEmpty());

@@ -511,6 +511,31 @@ TEST_F(UninstallTest, AShortcutThatAnotherInstallationMadeAnewStays) {
     EXPECT_EQ(files_.kind(other), PathKind::file);
 }
 
+TEST_F(UninstallTest, AFolderWithTheLongPrefixIsTheSameFolderForTheShortcutsAndTheEntry) {
+    // Shortcuts an installation made with "/D=\\?\C:\Lumi Test" start "\\?\C:\Lumi Test\...", and the
+    // uninstaller may be started as "\\?\C:\Lumi Test\uninstall.exe": one folder in all of them.
+    for (const std::string& link : list_.links) files_.contents[link] = "\\\\?\\" + kFolder + "\\torvelle.exe";
+    const UninstallOutcome outcome = runUninstall("\\\\?\\" + kFolder, true, {files_, entry_, answers_, shell_, machine_});
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    for (const std::string& link : list_.links) EXPECT_EQ(files_.kind(link), PathKind::missing) << link;
+    EXPECT_EQ(files_.kind(kMenu), PathKind::missing);
+    EXPECT_THAT(entry_.calls, ElementsAre("HKLM C:\\Lumi Test"));
+}
+
+TEST(SameFolder, ComparesFoldersInTheirOneForm) {
+    const struct {
+        const char *a, *b;
+        bool same;
+    } rows[] = {
+        {"\\\\?\\C:\\Lumi Long", "C:\\Lumi Long", true},
+        {"\\\\?\\c:\\lumi long\\", "C:\\Lumi Long", true},
+        {"C:\\Lumi Long\\", "C:\\Lumi Long", true},
+        {"C:\\Lumi Longer", "C:\\Lumi Long", false},
+        {"\\\\?\\UNC\\server\\share", "\\\\server\\share", false},  // no drive form: as it is
+    };
+    for (const auto& row : rows) EXPECT_EQ(sameFolder(row.a, row.b), row.same) << row.a << " / " << row.b;
+}
+
 TEST_F(UninstallTest, AnEntryThatCannotBeRemovedKeepsTheList) {
     entry_.removable = false;
     const UninstallOutcome outcome = run(true);

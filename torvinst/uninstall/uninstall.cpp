@@ -70,13 +70,19 @@ bool removeMember(const std::string& folder, const std::string& folderFinal, con
 
 // A shortcut is removed while it starts something inside the install folder
 // (`folder` ends in a backslash); one that leads elsewhere now was made anew
-// by another installation and is no longer this one's. Returns false when the
-// entry is still this installation's afterwards.
+// by another installation and is no longer this one's. Its folder, resolved
+// through the opened folder, must be the folder the list names: a Start-menu
+// folder replaced by a link to another folder is not followed, and the
+// shortcut stays listed. Returns false when the entry is still this
+// installation's afterwards.
 bool removeShortcut(const std::string& path, const std::string& folder, UninstallFiles& files) {
     switch (files.kind(path)) {
     case PathKind::missing:
         return true;
     case PathKind::file: {
+        std::string linkFolderFinal;
+        if (!files.finalPath(parentOf(path), linkFolderFinal) || !sameFinalPath(linkFolderFinal, parentOf(path)))
+            return false;
         std::string target;
         if (!files.shortcutTarget(path, target)) return false;
         // The target in the folder's one form: "\\?\C:\Lumi\x" starts inside "C:\Lumi".

@@ -398,6 +398,36 @@ TEST_F(UninstallTest, AFolderSwappedForAJunctionAfterItWasLookedAtLeadsNowhere) 
     EXPECT_EQ(run(true).exitCode, kUninstallDone);
 }
 
+TEST_F(UninstallTest, AShortcutFolderReplacedByALinkToAnotherFolderIsNotFollowed) {
+    const struct {
+        const char* what;
+        std::string linked;  // now leads to C:\Victim
+        std::vector<std::string> left;
+    } rows[] = {
+        {"the Start-menu folder", kMenu, {kMenu + "\\Torvelle.lnk"}},
+        {"the desktop", "C:\\users\\me\\Desktop", {"C:\\users\\me\\Desktop\\Torvelle.lnk"}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        entry_.calls.clear();
+        files_.redirects = {{row.linked, "C:\\Victim"}};
+        const UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << row.what;
+        EXPECT_EQ(outcome.left, row.left) << row.what;
+        for (const std::string& path : row.left) EXPECT_EQ(files_.kind(path), PathKind::file) << row.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << row.what;
+        UninstallList rewritten;
+        ListProblem problem;
+        ASSERT_TRUE(readList(files_.contents[kList], rewritten, problem)) << row.what;
+        EXPECT_EQ(rewritten.links, row.left) << row.what;
+    }
+    // A Start-menu folder reached as the list names it, its own folder a link, is not the list's folder either.
+    SetUp();
+    files_.redirects = {{"C:\\users\\me\\Programs", "D:\\Roaming\\Programs"}};
+    EXPECT_EQ(run(true).exitCode, kUninstallIncomplete);
+    EXPECT_EQ(files_.kind(kMenu + "\\Torvelle.lnk"), PathKind::file);
+}
+
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun) {
     files_.stuck.insert(kFolder + "\\torvelle.exe");  // read-only, say
     UninstallOutcome outcome = run(false);

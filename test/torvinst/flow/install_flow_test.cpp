@@ -365,14 +365,16 @@ TEST_F(InstallFlowTest, AFolderNoFolderCanBeIsRefusedAsBadInputBeforeAnythingIsW
         std::ofstream file(root_ / "afile", std::ios::binary);
         file << "mine";
     }
-    fs::create_directory_symlink(root_ / "afile", root_ / "file-link");
+    // A link to the file, where the platform lets the test make one (not under Wine).
+    std::error_code noLink;
+    fs::create_directory_symlink(root_ / "afile", root_ / "file-link", noLink);
     const struct {
         std::string folder;
         FolderProblem problem;
     } rows[] = {
         {windowsPath(root_ / "afile"), FolderProblem::existingFile},
         {windowsPath(root_ / "afile") + "\\", FolderProblem::existingFile},
-        {windowsPath(root_ / "file-link"), FolderProblem::existingFile},
+        {windowsPath(root_ / (noLink ? "afile" : "file-link")), FolderProblem::existingFile},
         {"inst\\a?b", FolderProblem::notAFolderName},
         {"inst\\a<b>", FolderProblem::notAFolderName},
         {"inst\\a\"b", FolderProblem::notAFolderName},
@@ -407,10 +409,17 @@ TEST_F(InstallFlowTest, AFolderNoFolderCanBeIsRefusedAsBadInputBeforeAnythingIsW
 }
 
 TEST_F(InstallFlowTest, ALongPrefixIsTakenOffADrivePathBeforeTheFolderTakesItsOneForm) {
-    // Natively "C:" is a folder below the start folder; the folder is the same text without the prefix.
-    EXPECT_EQ(install("\\\\?\\C:\\Lumi Long", false), InstallResult::installed);
-    EXPECT_EQ(std::string(state_.targetFolder), "C:\\Lumi Long\\");
-    EXPECT_EQ(readFile(root_ / "C:" / "Lumi Long" / "readme.txt"), "content of readme.txt");
+    // The folder is the same text without the prefix. Natively "C:" is a folder below the start folder.
+#ifdef _WIN32
+    const std::string folder = windowsPath(root_ / "Lumi Long");
+    const fs::path installed = root_ / "Lumi Long";
+#else
+    const std::string folder = "C:\\Lumi Long";
+    const fs::path installed = root_ / "C:" / "Lumi Long";
+#endif
+    EXPECT_EQ(install("\\\\?\\" + folder, false), InstallResult::installed);
+    EXPECT_EQ(std::string(state_.targetFolder), folder + "\\");
+    EXPECT_EQ(readFile(installed / "readme.txt"), "content of readme.txt");
     const struct {
         const char* path;
         const char* plain;

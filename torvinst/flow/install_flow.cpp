@@ -112,12 +112,32 @@ InstallResult InstallFlow::runInstall(ExtractionProgress* progress) {
         return fail(InstallResult::folderUnusable, kDecompressFailed);
     folderProblem_ = absoluteFolderProblem(state_.targetFolder, ports_.files);
     if (folderProblem_ != FolderProblem::none) return fail(InstallResult::folderRefused, kFolderRefused);
+    // The package goes to a folder of its own in the user's temporary folder,
+    // with an unpredictable name: the start folder may be one the user may
+    // not write (a CD, a share, a system folder), and a name known in advance
+    // in a folder others may write lets them read or replace the package.
+    // File and folder go whatever the outcome.
+    char tempFolder[kPathSize];
+    char tempFile[kPathSize];
+    if (!ports_.files.makePrivateFolder(tempFolder, sizeof tempFolder)) {
+        return fail(InstallResult::tempFileFailed, kTempFileFailed);
+    }
+    if (!joinText(tempFile, sizeof tempFile, tempFolder, "\\", kTempFileName)) {
+        ports_.files.removeFolder(tempFolder);
+        return fail(InstallResult::tempFileFailed, kTempFileFailed);
+    }
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
-    state_.packageSize = extractor.writePackageToTemp(ports_.package);
-    if (state_.packageSize == 0) return fail(InstallResult::tempFileFailed, kTempFileFailed);
-    std::memcpy(state_.tempFileName, kTempFileName, sizeof kTempFileName);
+    state_.packageSize = extractor.writePackageToTemp(ports_.package, tempFile);
+    if (state_.packageSize == 0) {
+        ports_.files.deleteFile(tempFile);  // a part written, or nothing
+        ports_.files.removeFolder(tempFolder);
+        return fail(InstallResult::tempFileFailed, kTempFileFailed);
+    }
+    std::memcpy(state_.tempFileName, tempFile, sizeof tempFile);
     const bool ok = extractor.extractAll(progress);
-    ports_.files.deleteFile(kTempFileName);  // whatever the outcome
+    ports_.files.deleteFile(tempFile);
+    ports_.files.removeFolder(tempFolder);
+    state_.tempFileName[0] = '\0';
     if (state_.cancelled) return fail(InstallResult::cancelled, kSetupAborted);
     if (!ok) return fail(InstallResult::unpackFailed, kDecompressFailed);
     // Only a warning: the program is installed, and the read-me question follows.

@@ -18,7 +18,7 @@ refused() {
   log_text "$drive_c/refused.log" "$started" "$ended" | grep -qxF "folder refused $folder: $reason" ||
     fail "no log line naming $folder and why: $(cat "$drive_c/refused.log")"
   [ -z "$(entry "$uninstall_key")" ] || fail "an entry was registered for $folder"
-  [ -z "$(find "$drive_c" -name '~TrvlTmp*' -print -quit)" ] || fail "a temporary file was made for $folder"
+  [ -z "$(find "$drive_c" -name '~TrvlTmp*' -o -name '~LvIn*' | head -n1)" ] || fail "a temporary file was made for $folder"
 }
 
 echo "--- /D= naming a file, a name no folder can have, a \\\\?\\ path without a drive: exit 4, nothing written"
@@ -31,8 +31,23 @@ refused 'C:\Lumi\CON' 'not a name a folder can have'
 refused '\\?\UNC\server\share\Lumi' 'a \\?\ path without a drive letter'
 
 echo "--- /D=\\\\?\\C:\\Lumi Long: installed, recorded and removed as C:\\Lumi Long"
+# Notes where the package's temporary file is while the installer runs.
+temporaries=$(mktemp)
+( for _ in $(seq 600); do find "$drive_c" -name '~TrvlTmp.aji' >>"$temporaries" 2>/dev/null; sleep 0.05; done ) &
+watcher=$!
 drive "$torvinst_win /S /D=\\\\?\\C:\\Lumi Long"
 saw "exit 0"
+kill "$watcher" 2>/dev/null || true
+wait "$watcher" 2>/dev/null || true
+seen_temporaries=$(sort -u "$temporaries")
+rm -f "$temporaries"
+echo "temporary package: $seen_temporaries"
+[ -n "$seen_temporaries" ] || fail "the temporary package was never seen"
+while IFS= read -r temporary; do
+  [[ $temporary =~ /Temp/~LvIn[0-9a-f]{16}/~TrvlTmp\.aji$ ]] ||
+    fail "the temporary package was not in a folder of its own with an unpredictable name in the temporary folder: $temporary"
+done <<<"$seen_temporaries"
+[ -z "$(find "$drive_c" -name '~TrvlTmp.aji' -o -name '~LvIn*' | head -n1)" ] || fail "the temporary package or its folder stayed"
 [ "$(value_of InstallLocation)" = 'C:\Lumi Long' ] || fail "InstallLocation $(value_of InstallLocation)"
 check "not installed" test -f "$drive_c/Lumi Long/torvelle.exe"
 # An entry that an earlier installation wrote with the prefix is this folder's too.

@@ -434,6 +434,71 @@ TEST_F(InstallFlowTest, ALongPrefixIsTakenOffADrivePathBeforeTheFolderTakesItsOn
     for (const auto& row : rows) EXPECT_EQ(withoutLongPrefix(row.path), row.plain) << row.path;
 }
 
+#ifndef _WIN32
+// Where the temporary package was while the members were extracted.
+class NoteTemporaryFile : public ExtractionProgress {
+public:
+    void memberExtracted(const InstallState& state) override {
+        std::string host = state.tempFileName;
+        for (char& c : host)
+            if (c == '\\') c = '/';
+        seen = host;
+        existed = fs::is_regular_file(host);
+        folderMode = fs::status(fs::path(host).parent_path()).permissions();
+    }
+    std::string seen;  // as the host spells it
+    bool existed = false;
+    fs::perms folderMode = fs::perms::unknown;
+};
+
+TEST_F(InstallFlowTest, TheTemporaryPackageIsInAPrivateFolderOfTheTemporaryFolderAndBothGoWhateverTheOutcome) {
+    const fs::path temporary = root_ / "tmp";
+    fs::create_directory(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    std::vector<std::string> folders;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "the second member damaged" : "installed");
+        fs::remove_all(root_ / "inst");
+        std::memset(&state_, 0, sizeof state_);
+        package_ = wholePackage();
+        if (damaged) {
+            const std::string bytes(package_.begin(), package_.end());
+            package_[bytes.find("dbcf", 4)] = 'x';
+        }
+        NoteTemporaryFile note;
+        install(windowsPath(root_ / "inst"), true, &note);
+        // While the members were written: ~TrvlTmp.aji in a folder of its own under $TMPDIR, this user's alone.
+        EXPECT_TRUE(note.existed);
+        const fs::path seen = note.seen;
+        EXPECT_EQ(seen.filename().string(), kTempFileName);
+        EXPECT_EQ(seen.parent_path().parent_path(), temporary);
+        EXPECT_EQ(seen.parent_path().filename().string().rfind("~LvIn", 0), 0u);
+        EXPECT_EQ(note.folderMode & fs::perms::all, fs::perms::owner_all);
+        folders.push_back(seen.parent_path().string());
+        // Afterwards: both gone, and none in the start folder.
+        EXPECT_TRUE(fs::is_empty(temporary));
+        EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+        EXPECT_EQ(state_.tempFileName[0], '\0');
+    }
+    EXPECT_NE(folders[0], folders[1]);  // a new name each time
+    // No private folder to be had: the temporary-file error, nothing written.
+    setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+    std::memset(&state_, 0, sizeof state_);
+    prompts_.shown.clear();
+    fs::remove_all(root_ / "inst");
+    EXPECT_EQ(install(windowsPath(root_ / "inst"), true), InstallResult::tempFileFailed);
+    EXPECT_THAT(prompts_.shown, ElementsAre(kTempFileBox));
+    EXPECT_FALSE(fs::exists(root_ / "inst"));
+    if (before != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+#endif
+
 TEST_F(InstallFlowTest, InstallsAndMakesTheShortcutsInOrder) {
     install(windowsPath(root_ / "inst"), true);
     EXPECT_THAT(prompts_.shown, IsEmpty());

@@ -1,5 +1,7 @@
 #include "silent_install.h"
 
+#include "text_paths.h"
+
 namespace torvinst {
 
 const InstallMessage kRecordFailed = {
@@ -19,6 +21,8 @@ int silentExitCode(InstallResult result) {
         return kExitInstalled;
     case InstallResult::tempFileFailed:
         return kExitTempFile;
+    case InstallResult::folderRefused:
+        return kExitBadSwitch;
     case InstallResult::folderUnusable:
     case InstallResult::cancelled:
     case InstallResult::unpackFailed:
@@ -43,7 +47,12 @@ int runSilentInstall(InstallState& state, const Switches& switches, InstallPorts
     ShellFolderKey& shellFolders = common ? static_cast<ShellFolderKey&>(commonFolders) : ports.shellFolders;
     const InstallPorts silent{files, ports.package, ports.decoder, prompts, shellFolders, recorder};
     takeInstallChoices(state, requestedFolder(switches), !switches.noIcon);
-    const InstallResult installed = InstallFlow(state, silent).runInstall(&recorder);  // makes the folder absolute first
+    InstallFlow flow(state, silent);
+    const InstallResult installed = flow.runInstall(&recorder);  // makes the folder absolute first
+    if (installed == InstallResult::folderRefused) {
+        log.line("folder refused " + withoutBackslash(state.targetFolder) + ": " + folderProblemText(flow.folderProblem()));
+        return silentExitCode(installed);
+    }
     if (!filesInPlace(installed)) {
         // The message says what failed; this line says where and why.
         if (!files.failure().empty()) log.line("failed " + files.failure());

@@ -18,7 +18,7 @@ const HelpRow kSwitchHelp[7] = {
      "Start-menu folder), every file and shortcut made, the uninstaller, the list, the registry entry, and every "
      "message the dialog would have shown (message CAPTION TEXT); a failed silent install adds failed FILE: REASON, "
      "the file and the system's text for the last failure; an uninstaller, list or registry entry that cannot be "
-     "written gives NAME not written PATH: REASON"},
+     "written gives NAME not written PATH: REASON; a refused install folder gives folder refused FOLDER: REASON"},
     {"/D=folder",
      "the install folder (without /S: the folder box starts with it). It comes last and runs to the end of the "
      "command line, spaces included; \"/D=C:\\Lumi Test\", quoted as a whole, works anywhere on the line"},
@@ -32,7 +32,8 @@ const HelpRow kExitCodeHelp[6] = {
     {"3", "the package could not be unpacked or written, or the uninstaller and its list could not be written"},
     {"4",
      "a switch it does not know, an unusable value, or a log file it cannot make (without /S too, after an error "
-     "box naming it)"},
+     "box naming it); an install folder that a file has, that no folder can be named (a character such as < > ? *, "
+     "a device name such as CON), or a \\\\?\\ path without a drive letter, before anything is written"},
     {"3010", "installed, but files in use (a running torvelle.exe) are replaced at the next restart: restart "
              "the computer"},
 };

@@ -1,5 +1,7 @@
 #include "text_paths.h"
 
+#include "install_folder.h"
+
 namespace torvinst {
 
 std::string withBackslash(const std::string& folder) {
@@ -43,6 +45,10 @@ std::string plainFinalPath(const std::string& finalPath) {
 
 bool sameFinalPath(const std::string& finalPath, const std::string& path) {
     return sameText(withoutBackslash(plainFinalPath(finalPath)), withoutBackslash(path));
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    return sameText(withoutBackslash(withoutLongPrefix(a)), withoutBackslash(withoutLongPrefix(b)));
 }
 
 bool isFullPath(const std::string& path) {

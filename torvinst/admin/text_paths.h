@@ -36,6 +36,10 @@ std::string plainFinalPath(const std::string& finalPath);
 // compared without regard to case, an ending backslash not counted.
 bool sameFinalPath(const std::string& finalPath, const std::string& path);
 
+// The same folder: in the one form a folder takes ("\\?\" taken off a drive
+// path, no ending backslash), letters compared without regard to case.
+bool sameFolder(const std::string& a, const std::string& b);
+
 // Told the final path of a file about to be removed; false refuses it.
 using FinalPathCheck = std::function<bool(const std::string& finalPath)>;
 

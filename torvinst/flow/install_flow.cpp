@@ -13,6 +13,8 @@ const InstallMessage kSetupAborted = {
     "Setup not complete!\nYou can reinstall this program anytime.", "Abort..!", MessageIcon::error, false, true};
 const InstallMessage kDecompressFailed = {
     "Can not decompress file!\nThe source file maybe damage.", "Error..!", MessageIcon::error, false, true};
+const InstallMessage kFolderRefused = {
+    "Setup can not install into this folder!\nChoose another folder.", "Error..!", MessageIcon::error, false, true};
 const InstallMessage kShortcutsFailed = {
     "Setup can not create shortcut in your Start Menu!\nYou should create it manually.", "Warning..!",
     MessageIcon::warning, false, true};
@@ -96,17 +98,46 @@ InstallResult InstallFlow::runInstall(ExtractionProgress* progress) {
     // takes the one form the system gives it ("C:/Lumi" and "C:\x\..\Lumi"
     // become "C:\Lumi"), which the record and the uninstaller compare. A
     // folder that would not fit cannot hold a member either.
+    // "\\?\C:\x" is "C:\x" from the start; a "\\?\" path without a drive
+    // form is refused. A name that no folder can have, or that a file
+    // already has, is refused too: bad input, not a failed unpacking.
+    folderProblem_ = typedFolderProblem(state_.targetFolder);
+    if (folderProblem_ != FolderProblem::none) return fail(InstallResult::folderRefused, kFolderRefused);
+    const std::string typed = withoutLongPrefix(state_.targetFolder);
+    std::memcpy(state_.targetFolder, typed.c_str(), typed.size() + 1);
     char startFolder[kPathSize];
     if (!ports_.files.currentDirectory(startFolder, sizeof startFolder) ||
         !makeFolderAbsolute(startFolder, state_.targetFolder) ||
         !ports_.files.normalizePath(state_.targetFolder, kPathSize))
         return fail(InstallResult::folderUnusable, kDecompressFailed);
+    folderProblem_ = absoluteFolderProblem(state_.targetFolder, ports_.files);
+    if (folderProblem_ != FolderProblem::none) return fail(InstallResult::folderRefused, kFolderRefused);
+    // The package goes to a folder of its own in the user's temporary folder,
+    // with an unpredictable name: the start folder may be one the user may
+    // not write (a CD, a share, a system folder), and a name known in advance
+    // in a folder others may write lets them read or replace the package.
+    // File and folder go whatever the outcome.
+    char tempFolder[kPathSize];
+    char tempFile[kPathSize];
+    if (!ports_.files.makePrivateFolder(tempFolder, sizeof tempFolder)) {
+        return fail(InstallResult::tempFileFailed, kTempFileFailed);
+    }
+    if (!joinText(tempFile, sizeof tempFile, tempFolder, "\\", kTempFileName)) {
+        ports_.files.removeFolder(tempFolder);
+        return fail(InstallResult::tempFileFailed, kTempFileFailed);
+    }
     PackageExtractor extractor(state_, ports_.files, &ports_.decoder);
-    state_.packageSize = extractor.writePackageToTemp(ports_.package);
-    if (state_.packageSize == 0) return fail(InstallResult::tempFileFailed, kTempFileFailed);
-    std::memcpy(state_.tempFileName, kTempFileName, sizeof kTempFileName);
+    state_.packageSize = extractor.writePackageToTemp(ports_.package, tempFile);
+    if (state_.packageSize == 0) {
+        ports_.files.deleteFile(tempFile);  // a part written, or nothing
+        ports_.files.removeFolder(tempFolder);
+        return fail(InstallResult::tempFileFailed, kTempFileFailed);
+    }
+    std::memcpy(state_.tempFileName, tempFile, sizeof tempFile);
     const bool ok = extractor.extractAll(progress);
-    ports_.files.deleteFile(kTempFileName);  // whatever the outcome
+    ports_.files.deleteFile(tempFile);
+    ports_.files.removeFolder(tempFolder);
+    state_.tempFileName[0] = '\0';
     if (state_.cancelled) return fail(InstallResult::cancelled, kSetupAborted);
     if (!ok) return fail(InstallResult::unpackFailed, kDecompressFailed);
     // Only a warning: the program is installed, and the read-me question follows.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "install_folder.h"
 #include "install_state.h"
 #include "package.h"
 
@@ -28,6 +29,7 @@ struct InstallMessage {
 extern const InstallMessage kTempFileFailed;    // the package could not be written out
 extern const InstallMessage kSetupAborted;      // Cancel was seen during extraction
 extern const InstallMessage kDecompressFailed;  // extraction failed
+extern const InstallMessage kFolderRefused;     // the folder cannot be one: nothing was written
 extern const InstallMessage kShortcutsFailed;   // no Start-menu folder: a warning only
 extern const InstallMessage kReadmeQuestion;    // the last question, after the dialog is gone
 
@@ -36,6 +38,7 @@ enum class InstallResult {
     installed,             // the files are in place and the shortcuts made
     installedNoShortcuts,  // the files are in place; the Start-menu folder is not known (a warning)
     folderUnusable,        // the folder could not be made absolute: nothing was written
+    folderRefused,         // no folder can be made at that name (folderProblem says why): nothing was written
     tempFileFailed,        // the package could not be written to the temporary file
     cancelled,             // Cancel was seen during extraction, or before Install
     unpackFailed,          // a member could not be read, decoded or written
@@ -120,7 +123,9 @@ class InstallFlow {
 public:
     InstallFlow(InstallState& state, InstallPorts ports) : state_(state), ports_(ports) {}
 
-    // Makes the install folder absolute against the current folder, writes
+    // Takes "\\?\" off a drive path, refuses one without a drive form,
+    // makes the install folder absolute against the current folder, refuses
+    // a name no folder can have or one a file already has, writes
     // the package out, extracts it (`progress` is told after every member),
     // deletes the temporary file and makes the shortcuts, showing the message
     // of the first failure; returns what happened.
@@ -134,12 +139,16 @@ public:
     // A shortcut at `linkPath` to `target`, started in the target's folder.
     long createShortcut(const char* target, const char* linkPath);
 
+    // Why the last runInstall refused the folder; `none` when it did not.
+    FolderProblem folderProblem() const { return folderProblem_; }
+
 private:
     // Shows the failure's message; no read-me question follows.
     InstallResult fail(InstallResult result, const InstallMessage& message);
 
     InstallState& state_;
     InstallPorts ports_;
+    FolderProblem folderProblem_ = FolderProblem::none;
 };
 
 // "notepad.exe " + install folder + "readme.txt"; false when it does not fit.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ascii_text.h"
+#include "member_header.h"
 
 namespace torvinst {
 
@@ -32,7 +33,49 @@ std::string below(const std::string& base, const char* rest) {
     return base + '\\' + rest;
 }
 
+constexpr char kLongPrefix[] = "\\\\?\\";
+
+// "\\?\X:\", the start of a drive path with the prefix.
+bool isLongDrivePath(const std::string& path) {
+    return path.size() >= 7 && path.compare(0, 4, kLongPrefix) == 0 && hasDrive(path.c_str() + 4) &&
+           isSeparator(path[6]);
+}
+
+// The reasons, in FolderProblem's order.
+constexpr const char* kFolderProblemTexts[] = {
+    "",
+    "a \\\\?\\ path without a drive letter",
+    "not a name a folder can have",
+    "a file of that name exists",
+};
+
 }  // namespace
+
+std::string withoutLongPrefix(const std::string& path) { return isLongDrivePath(path) ? path.substr(4) : path; }
+
+const char* folderProblemText(FolderProblem problem) { return kFolderProblemTexts[static_cast<int>(problem)]; }
+
+FolderProblem typedFolderProblem(const char* folder) {
+    const std::string typed = folder;
+    if (typed.compare(0, 4, kLongPrefix) == 0 && !isLongDrivePath(typed)) return FolderProblem::noDriveForm;
+    return FolderProblem::none;
+}
+
+FolderProblem absoluteFolderProblem(const char* folder, PackageFiles& files) {
+    // The parts below the root ("X:\", "\\server\share\" or a lone "\"),
+    // without the ending backslash, are checked as a member's name is, and
+    // for the characters that no name may hold.
+    size_t root = rootLength(folder);
+    while (isSeparator(folder[root])) ++root;
+    std::string parts = folder + root;
+    for (char& c : parts)
+        if (c == '/') c = '\\';  // the host's separator; on Windows the one form has none
+    while (!parts.empty() && parts.back() == '\\') parts.pop_back();
+    if (!parts.empty() && (!isSafeMemberName(parts.c_str()) || parts.find_first_of("<>\"|?*") != std::string::npos))
+        return FolderProblem::notAFolderName;
+    std::string own = std::string(folder, root) + parts;
+    return files.isFile(own.c_str()) ? FolderProblem::existingFile : FolderProblem::none;
+}
 
 bool makeFolderAbsolute(const char* currentFolder, char (&folder)[kPathSize]) {
     std::string absolute;

@@ -11,7 +11,7 @@ constexpr uint32_t kPathSize = 260;
 
 struct InstallState {
     char targetFolder[kPathSize];       // install folder; ends in a backslash once Install is pressed
-    char tempFileName[kPathSize];       // "~TrvlTmp.aji" while the temporary package exists
+    char tempFileName[kPathSize];       // the temporary package's path while it exists, else empty
     char currentMemberName[kPathSize];  // member being written, for the progress pane
     bool desktopIcon;                   // "Add icon to desktop" was ticked when Install was pressed
     bool cancelled;                     // Cancel was pressed: extraction stops before the next member

@@ -49,7 +49,7 @@ bool writeWhole(PackageFiles& files, const char* fileName, const void* block, ui
     return writeAndClose(files, files.createForWriting(fileName), block, size);
 }
 
-uint32_t PackageExtractor::writePackageToTemp(PackageSource& source) {
+uint32_t PackageExtractor::writePackageToTemp(PackageSource& source, const char* fileName) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     if (!source.load(bytes, size)) return 0;
@@ -60,8 +60,8 @@ uint32_t PackageExtractor::writePackageToTemp(PackageSource& source) {
     // The temporary file is made new each time: whatever has its name, a
     // link included, is removed first (a link, not what it leads to), and
     // the creation is exclusive, so nothing is written through an old name.
-    files_.deleteFile(kTempFileName);
-    const bool written = writeAndClose(files_, files_.createNew(kTempFileName), block, size);
+    files_.deleteFile(fileName);
+    const bool written = writeAndClose(files_, files_.createNew(fileName), block, size);
     files_.releaseBlock(block);
     return written ? size : 0;
 }

@@ -36,8 +36,9 @@ public:
     PackageExtractor(InstallState& state, PackageFiles& files, StreamDecoder* decoder)
         : state_(state), files_(files), decoder_(decoder) {}
 
-    // Writes the package of `source` to "~TrvlTmp.aji"; its size, or 0.
-    uint32_t writePackageToTemp(PackageSource& source);
+    // Writes the package of `source` to `fileName` ("~TrvlTmp.aji" in the
+    // current folder unless told otherwise); its size, or 0.
+    uint32_t writePackageToTemp(PackageSource& source, const char* fileName = kTempFileName);
 
     // Extracts every record of the temporary file; false on the first member
     // that fails or when `cancelled` is set before a member.

@@ -144,11 +144,33 @@ bool PlatformPackageFiles::createDirectory(const char* path) {
     return mkdir(hostPath(path).c_str(), 0755) == 0;
 }
 
+bool PlatformPackageFiles::makePrivateFolder(char* path, uint32_t size) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp") + "/~LvInXXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr || pattern.size() >= size) return false;  // made with mode 0700
+    std::memcpy(path, pattern.c_str(), pattern.size() + 1);
+    return true;
+}
+
+bool PlatformPackageFiles::removeFolder(const char* path) {
+    std::string p = hostPath(path);
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && rmdir(p.c_str()) == 0;
+}
+
 bool PlatformPackageFiles::isLink(const char* path) {
     std::string p = hostPath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool PlatformPackageFiles::isFile(const char* path) {
+    std::string p = hostPath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+    return lstat(p.c_str(), &st) == 0;  // a dangling link: no folder can be made there
 }
 
 void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {

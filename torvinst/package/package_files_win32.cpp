@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <bcrypt.h>
+
 #include <cstdio>
 
 namespace torvinst {
@@ -122,6 +124,38 @@ bool PlatformPackageFiles::normalizePath(char* path, uint32_t size) {
 
 bool PlatformPackageFiles::createDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
+bool PlatformPackageFiles::makePrivateFolder(char* path, uint32_t size) {
+    // "~LvIn" and 16 hexadecimal digits from the system's random numbers, as
+    // the uninstaller names its copy's folder: nobody can make it ready in
+    // advance, and a folder made anew in the user's own temporary folder
+    // takes that folder's permissions, the user's alone.
+    char temporary[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof temporary, temporary);
+    if (length == 0 || length >= sizeof temporary) return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        unsigned char random[8];
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            return false;
+        char folder[MAX_PATH + 32];
+        int n = std::snprintf(folder, sizeof folder, "%s~LvIn", temporary);
+        for (unsigned char byte : random) n += std::snprintf(folder + n, sizeof folder - n, "%02x", byte);
+        if (static_cast<uint32_t>(n) >= size) return false;
+        if (!CreateDirectoryA(folder, nullptr)) {
+            if (GetLastError() == ERROR_ALREADY_EXISTS) continue;  // taken: another name
+            return false;
+        }
+        CopyMemory(path, folder, n + 1);
+        return true;
+    }
+    return false;
+}
+
+bool PlatformPackageFiles::removeFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && RemoveDirectoryA(path) != 0;
+}
+
 bool PlatformPackageFiles::isLink(const char* path) {
     char trimmed[MAX_PATH];
     const size_t length = lstrlenA(path);
@@ -131,6 +165,15 @@ bool PlatformPackageFiles::isLink(const char* path) {
         trimmed[n - 1] = '\0';
     const DWORD attributes = GetFileAttributesA(trimmed);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool PlatformPackageFiles::isFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    // A link to a folder shows the folder attribute; one to a file, or a
+    // dangling one, has a name that no folder can be made at.
+    return true;
 }
 
 void PlatformPackageFiles::lastErrorText(char* text, uint32_t size) {

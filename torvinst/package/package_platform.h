@@ -52,9 +52,19 @@ public:
     // does not fit.
     virtual bool normalizePath(char* path, uint32_t size) = 0;
     virtual bool createDirectory(const char* path) = 0;
+    // Makes a new folder of its own, that only this user may use, with an
+    // unpredictable name, in the user's temporary folder (%TEMP%, $TMPDIR);
+    // its path, NUL-terminated, in `path` (`size` bytes). False when none
+    // could be made.
+    virtual bool makePrivateFolder(char* path, uint32_t size) = 0;
+    // Removes the folder `path` when it is empty and no link.
+    virtual bool removeFolder(const char* path) = 0;
     // True when `path` (a trailing separator is ignored) is itself a symbolic
     // link, junction or other entry that leads somewhere else.
     virtual bool isLink(const char* path) = 0;
+    // True when something that is not a folder (a file, a device) has the
+    // name `path`; a link to a folder counts as a folder.
+    virtual bool isFile(const char* path) = 0;
 
     // The system's text for the last failure of a call above on this thread,
     // NUL-terminated in `text` (`size` bytes).
@@ -102,7 +112,10 @@ public:
     bool setCurrentDirectory(const char* path) override { return files_.setCurrentDirectory(path); }
     bool normalizePath(char* path, uint32_t size) override { return files_.normalizePath(path, size); }
     bool createDirectory(const char* path) override { return files_.createDirectory(path); }
+    bool makePrivateFolder(char* path, uint32_t size) override { return files_.makePrivateFolder(path, size); }
+    bool removeFolder(const char* path) override { return files_.removeFolder(path); }
     bool isLink(const char* path) override { return files_.isLink(path); }
+    bool isFile(const char* path) override { return files_.isFile(path); }
     void lastErrorText(char* text, uint32_t size) override { files_.lastErrorText(text, size); }
     bool lastFailureInUse() override { return files_.lastFailureInUse(); }
     bool replaceAtRestart(const char* from, const char* to) override { return files_.replaceAtRestart(from, to); }

@@ -26,7 +26,10 @@ public:
     bool setCurrentDirectory(const char* path) override;
     bool normalizePath(char* path, uint32_t size) override;
     bool createDirectory(const char* path) override;
+    bool makePrivateFolder(char* path, uint32_t size) override;
+    bool removeFolder(const char* path) override;
     bool isLink(const char* path) override;
+    bool isFile(const char* path) override;
     void lastErrorText(char* text, uint32_t size) override;
     bool lastFailureInUse() override;
     bool replaceAtRestart(const char* from, const char* to) override;

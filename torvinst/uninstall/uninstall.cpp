@@ -70,16 +70,24 @@ bool removeMember(const std::string& folder, const std::string& folderFinal, con
 
 // A shortcut is removed while it starts something inside the install folder
 // (`folder` ends in a backslash); one that leads elsewhere now was made anew
-// by another installation and is no longer this one's. Returns false when the
-// entry is still this installation's afterwards.
+// by another installation and is no longer this one's. Its folder, resolved
+// through the opened folder, must be the folder the list names: a Start-menu
+// folder replaced by a link to another folder is not followed, and the
+// shortcut stays listed. Returns false when the entry is still this
+// installation's afterwards.
 bool removeShortcut(const std::string& path, const std::string& folder, UninstallFiles& files) {
     switch (files.kind(path)) {
     case PathKind::missing:
         return true;
     case PathKind::file: {
+        std::string linkFolderFinal;
+        if (!files.finalPath(parentOf(path), linkFolderFinal) || !sameFinalPath(linkFolderFinal, parentOf(path)))
+            return false;
         std::string target;
         if (!files.shortcutTarget(path, target)) return false;
-        if (target.size() <= folder.size() || !sameText(target.substr(0, folder.size()), folder)) return true;
+        // The target in the folder's one form: "\\?\C:\Lumi\x" starts inside "C:\Lumi".
+        const std::string plain = withoutLongPrefix(target);
+        if (plain.size() <= folder.size() || !sameText(plain.substr(0, folder.size()), folder)) return true;
         return removeOwnFile(path, files);
     }
     default:
@@ -131,8 +139,12 @@ std::vector<std::string> removeListed(const std::string& installFolder, const Un
                                       std::vector<std::string>& atRestart) {
     const std::string folder = withBackslash(installFolder);
     std::vector<std::string> left;
+    // What remains keeps the list's hive and its `shortcuts` lines: a second
+    // run checks the remaining shortcuts against the same folders.
     remaining = UninstallList();
     remaining.hive = list.hive;
+    remaining.userFolders = list.userFolders;
+    remaining.commonFolders = list.commonFolders;
     // The install folder itself must be a folder: through a link nothing is removed.
     std::string folderFinal;
     const bool folderIsOurs = files.kind(withoutBackslash(folder)) == PathKind::folder &&
@@ -189,7 +201,8 @@ ShortcutPlaces placesOf(const UninstallList& list, UninstallPorts& ports) {
 
 UninstallOutcome runUninstall(const std::string& installFolder, bool silent, UninstallPorts ports) {
     UninstallOutcome outcome;
-    const std::string folder = withBackslash(installFolder);
+    // The folder in its one form, as the install recorded it.
+    const std::string folder = withBackslash(withoutLongPrefix(installFolder));
     const std::string listPath = folder + kUninstallListName;
     std::string bytes;
     UninstallList list;

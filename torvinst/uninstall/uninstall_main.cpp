@@ -20,6 +20,7 @@
 
 #include "admin_win32.h"
 #include "uninstall_win32.h"
+#include "install_folder.h"
 #include "installer_ports_win32.h"
 #include "switches.h"
 #include "text_paths.h"
@@ -115,7 +116,7 @@ bool runFromTemporaryCopy(const std::string& self, bool silent, int& exitCode) {
     SetHandleInformation(reportRead, HANDLE_FLAG_INHERIT, 0);
 
     std::string commandLine = "\"" + copy + "\"" + (silent ? " /S" : "") +
-                              " /PARENT=" + std::to_string(GetCurrentProcessId()) + " /D=" + parentOf(self);
+                              " /PARENT=" + std::to_string(GetCurrentProcessId()) + " /D=" + withoutLongPrefix(parentOf(self));
     char folder[MAX_PATH] = {};
     GetTempPathA(sizeof folder, folder);
     STARTUPINFOA startup{};
@@ -220,5 +221,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     int code = 0;
     if (!self.empty() && runFromTemporaryCopy(self, switches.silent, code)) return code;
     // No copy could be run: the uninstall runs here, and this file and its folder stay.
-    return uninstallIn(parentOf(self), switches.silent, nullptr, nullptr);
+    return uninstallIn(withoutLongPrefix(parentOf(self)), switches.silent, nullptr, nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "install_folder.h"
 #include "text_paths.h"
 
 namespace torvinst {
@@ -14,7 +15,8 @@ namespace {
 // A folder in the one form the system resolves it to: an entry written by an
 // installation that kept "C:/Lumi" or "C:\x\..\Lumi" as it was typed is
 // still recognised as the folder's.
-std::string fullFolder(const std::string& folder) {
+std::string fullFolder(const std::string& typed) {
+    const std::string folder = withoutLongPrefix(typed);  // "\\?\C:\Lumi" is "C:\Lumi"
     char full[MAX_PATH];
     const DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
     return withoutBackslash((length > 0 && length < sizeof full) ? std::string(full, length) : folder);
@@ -67,7 +69,7 @@ bool RegistryUninstallEntry::remove(RegistryHive hive, const std::string& instal
         RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &size);
     RegCloseKey(key);
     const bool ours = read == ERROR_SUCCESS && type == REG_SZ &&
-                      sameText(fullFolder(location), fullFolder(installFolder));
+                      sameFolder(fullFolder(location), fullFolder(installFolder));
     if (!ours) return true;  // another installation's entry
     return RegDeleteKeyA(registryRoot(hive), kUninstallKey) == ERROR_SUCCESS;
 }

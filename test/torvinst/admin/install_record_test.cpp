@@ -555,6 +555,7 @@ TEST(SilentInstall, EachInstallResultHasItsExitCode) {
         {InstallResult::installedNoShortcuts, kExitInstalled},  // a shortcut warning still gives 0
         {InstallResult::tempFileFailed, kExitTempFile},
         {InstallResult::folderUnusable, kExitUnpack},
+        {InstallResult::folderRefused, kExitBadSwitch},  // bad input, as an unusable switch value
         {InstallResult::cancelled, kExitUnpack},
         {InstallResult::unpackFailed, kExitUnpack},
     };
@@ -565,6 +566,35 @@ TEST_F(SilentInstallTest, AFolderTooLongToMakeAbsoluteGivesThree) {
     EXPECT_EQ(install("/S /D=" + std::string(250, 'f')), kExitUnpack);
     EXPECT_TRUE(record_.files.empty());
     EXPECT_THAT(log_.lines, ElementsAre("message Error..! Can not decompress file! / The source file maybe damage."));
+}
+
+TEST_F(SilentInstallTest, AFolderNoFolderCanBeGivesFourAndALogLineNamingItAndWhy) {
+    std::ofstream(root_ / "afile") << "mine";
+    const std::string file = windowsPath(root_ / "afile");
+    const struct {
+        std::string folder;  // as /D= gives it
+        std::string logged;  // the folder as the log names it
+        const char* reason;
+    } rows[] = {
+        {file, file, "a file of that name exists"},
+        {"\\\\?\\UNC\\server\\share\\Lumi", "\\\\?\\UNC\\server\\share\\Lumi",
+         "a \\\\?\\ path without a drive letter"},
+        {windowsPath(root_ / "Lumi") + "\\NUL", windowsPath(root_ / "Lumi") + "\\NUL", "not a name a folder can have"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        std::memset(&state_, 0, sizeof state_);
+        log_.lines.clear();
+        EXPECT_EQ(install("/S /D=" + row.folder), kExitBadSwitch);
+        EXPECT_THAT(log_.lines, ElementsAre("message Error..! Setup can not install into this folder! / Choose "
+                                            "another folder.",
+                                            "folder refused " + row.logged + ": " + row.reason));
+        EXPECT_TRUE(record_.files.empty());
+        EXPECT_TRUE(record_.entries.empty());
+        EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+        EXPECT_FALSE(fs::exists(root_ / "Lumi"));
+        EXPECT_EQ(fileText(root_ / "afile"), "mine");
+    }
 }
 
 TEST_F(SilentInstallTest, WithoutAFolderSwitchTheDialogsDefaultIsTaken) {

@@ -360,6 +360,145 @@ TEST_F(InstallFlowTest, AFolderThatCannotBeMadeAbsoluteStopsBeforeAnythingIsWrit
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);  // Start Menu, Desktop
 }
 
+TEST_F(InstallFlowTest, AFolderNoFolderCanBeIsRefusedAsBadInputBeforeAnythingIsWritten) {
+    {
+        std::ofstream file(root_ / "afile", std::ios::binary);
+        file << "mine";
+    }
+    // A link to the file, where the platform lets the test make one (not under Wine).
+    std::error_code noLink;
+    fs::create_directory_symlink(root_ / "afile", root_ / "file-link", noLink);
+    const struct {
+        std::string folder;
+        FolderProblem problem;
+    } rows[] = {
+        {windowsPath(root_ / "afile"), FolderProblem::existingFile},
+        {windowsPath(root_ / "afile") + "\\", FolderProblem::existingFile},
+        {windowsPath(root_ / (noLink ? "afile" : "file-link")), FolderProblem::existingFile},
+        {"inst\\a?b", FolderProblem::notAFolderName},
+        {"inst\\a<b>", FolderProblem::notAFolderName},
+        {"inst\\a\"b", FolderProblem::notAFolderName},
+        {"inst\\a|b", FolderProblem::notAFolderName},
+        {"inst\\CON", FolderProblem::notAFolderName},
+        {"inst\\lpt1.txt\\x", FolderProblem::notAFolderName},
+        {"inst\\x:y", FolderProblem::notAFolderName},
+        {"\\\\?\\UNC\\server\\share\\Lumi", FolderProblem::noDriveForm},
+        {"\\\\?\\Volume{0b5e1f42-0000-0000-0000-100000000000}\\Lumi", FolderProblem::noDriveForm},
+        {"\\\\?\\inst", FolderProblem::noDriveForm},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        std::memset(&state_, 0, sizeof state_);
+        prompts_.shown.clear();
+        takeInstallChoices(state_, row.folder.c_str(), true);
+        MemoryPackageSource source(package_.data(), static_cast<uint32_t>(package_.size()));
+        InstallPorts ports{files_, source, decoder_, prompts_, shellFolders_, shortcuts_};
+        InstallFlow flow(state_, ports);
+        EXPECT_EQ(flow.runInstall(nullptr), InstallResult::folderRefused);
+        fs::current_path(root_);
+        EXPECT_EQ(flow.folderProblem(), row.problem);
+        EXPECT_THAT(prompts_.shown, ElementsAre(Box{kFolderRefused.text, kFolderRefused.caption, MessageIcon::error,
+                                                    false, true}));
+        EXPECT_TRUE(state_.skipReadmeOffer);
+        EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+        EXPECT_FALSE(fs::exists(root_ / "inst"));
+        EXPECT_THAT(shortcuts_.calls, IsEmpty());
+        EXPECT_EQ(readFile(root_ / "afile"), "mine");
+    }
+    EXPECT_STREQ(folderProblemText(FolderProblem::existingFile), "a file of that name exists");
+}
+
+TEST_F(InstallFlowTest, ALongPrefixIsTakenOffADrivePathBeforeTheFolderTakesItsOneForm) {
+    // The folder is the same text without the prefix. Natively "C:" is a folder below the start folder.
+#ifdef _WIN32
+    const std::string folder = windowsPath(root_ / "Lumi Long");
+    const fs::path installed = root_ / "Lumi Long";
+#else
+    const std::string folder = "C:\\Lumi Long";
+    const fs::path installed = root_ / "C:" / "Lumi Long";
+#endif
+    EXPECT_EQ(install("\\\\?\\" + folder, false), InstallResult::installed);
+    EXPECT_EQ(std::string(state_.targetFolder), folder + "\\");
+    EXPECT_EQ(readFile(installed / "readme.txt"), "content of readme.txt");
+    const struct {
+        const char* path;
+        const char* plain;
+    } rows[] = {
+        {"\\\\?\\C:\\Lumi Long", "C:\\Lumi Long"},
+        {"\\\\?\\d:\\", "d:\\"},
+        {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share"},
+        {"\\\\?\\C:Lumi", "\\\\?\\C:Lumi"},
+        {"C:\\Lumi", "C:\\Lumi"},
+        {"\\\\server\\share", "\\\\server\\share"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(withoutLongPrefix(row.path), row.plain) << row.path;
+}
+
+#ifndef _WIN32
+// Where the temporary package was while the members were extracted.
+class NoteTemporaryFile : public ExtractionProgress {
+public:
+    void memberExtracted(const InstallState& state) override {
+        std::string host = state.tempFileName;
+        for (char& c : host)
+            if (c == '\\') c = '/';
+        seen = host;
+        existed = fs::is_regular_file(host);
+        folderMode = fs::status(fs::path(host).parent_path()).permissions();
+    }
+    std::string seen;  // as the host spells it
+    bool existed = false;
+    fs::perms folderMode = fs::perms::unknown;
+};
+
+TEST_F(InstallFlowTest, TheTemporaryPackageIsInAPrivateFolderOfTheTemporaryFolderAndBothGoWhateverTheOutcome) {
+    const fs::path temporary = root_ / "tmp";
+    fs::create_directory(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    std::vector<std::string> folders;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "the second member damaged" : "installed");
+        fs::remove_all(root_ / "inst");
+        std::memset(&state_, 0, sizeof state_);
+        package_ = wholePackage();
+        if (damaged) {
+            const std::string bytes(package_.begin(), package_.end());
+            package_[bytes.find("dbcf", 4)] = 'x';
+        }
+        NoteTemporaryFile note;
+        install(windowsPath(root_ / "inst"), true, &note);
+        // While the members were written: ~TrvlTmp.aji in a folder of its own under $TMPDIR, this user's alone.
+        EXPECT_TRUE(note.existed);
+        const fs::path seen = note.seen;
+        EXPECT_EQ(seen.filename().string(), kTempFileName);
+        EXPECT_EQ(seen.parent_path().parent_path(), temporary);
+        EXPECT_EQ(seen.parent_path().filename().string().rfind("~LvIn", 0), 0u);
+        EXPECT_EQ(note.folderMode & fs::perms::all, fs::perms::owner_all);
+        folders.push_back(seen.parent_path().string());
+        // Afterwards: both gone, and none in the start folder.
+        EXPECT_TRUE(fs::is_empty(temporary));
+        EXPECT_FALSE(fs::exists(root_ / kTempFileName));
+        EXPECT_EQ(state_.tempFileName[0], '\0');
+    }
+    EXPECT_NE(folders[0], folders[1]);  // a new name each time
+    // No private folder to be had: the temporary-file error, nothing written.
+    setenv("TMPDIR", (root_ / "missing").c_str(), 1);
+    std::memset(&state_, 0, sizeof state_);
+    prompts_.shown.clear();
+    fs::remove_all(root_ / "inst");
+    EXPECT_EQ(install(windowsPath(root_ / "inst"), true), InstallResult::tempFileFailed);
+    EXPECT_THAT(prompts_.shown, ElementsAre(kTempFileBox));
+    EXPECT_FALSE(fs::exists(root_ / "inst"));
+    if (before != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+#endif
+
 TEST_F(InstallFlowTest, InstallsAndMakesTheShortcutsInOrder) {
     install(windowsPath(root_ / "inst"), true);
     EXPECT_THAT(prompts_.shown, IsEmpty());

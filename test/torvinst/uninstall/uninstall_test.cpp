@@ -398,6 +398,36 @@ TEST_F(UninstallTest, AFolderSwappedForAJunctionAfterItWasLookedAtLeadsNowhere) 
     EXPECT_EQ(run(true).exitCode, kUninstallDone);
 }
 
+TEST_F(UninstallTest, AShortcutFolderReplacedByALinkToAnotherFolderIsNotFollowed) {
+    const struct {
+        const char* what;
+        std::string linked;  // now leads to C:\Victim
+        std::vector<std::string> left;
+    } rows[] = {
+        {"the Start-menu folder", kMenu, {kMenu + "\\Torvelle.lnk"}},
+        {"the desktop", "C:\\users\\me\\Desktop", {"C:\\users\\me\\Desktop\\Torvelle.lnk"}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        entry_.calls.clear();
+        files_.redirects = {{row.linked, "C:\\Victim"}};
+        const UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << row.what;
+        EXPECT_EQ(outcome.left, row.left) << row.what;
+        for (const std::string& path : row.left) EXPECT_EQ(files_.kind(path), PathKind::file) << row.what;
+        EXPECT_THAT(entry_.calls, IsEmpty()) << row.what;
+        UninstallList rewritten;
+        ListProblem problem;
+        ASSERT_TRUE(readList(files_.contents[kList], rewritten, problem)) << row.what;
+        EXPECT_EQ(rewritten.links, row.left) << row.what;
+    }
+    // A Start-menu folder reached as the list names it, its own folder a link, is not the list's folder either.
+    SetUp();
+    files_.redirects = {{"C:\\users\\me\\Programs", "D:\\Roaming\\Programs"}};
+    EXPECT_EQ(run(true).exitCode, kUninstallIncomplete);
+    EXPECT_EQ(files_.kind(kMenu + "\\Torvelle.lnk"), PathKind::file);
+}
+
 TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun) {
     files_.stuck.insert(kFolder + "\\torvelle.exe");  // read-only, say
     UninstallOutcome outcome = run(false);
@@ -417,6 +447,55 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedIsToldAndStaysOnTheListForTheNextRun)
     EXPECT_EQ(outcome.exitCode, kUninstallDone);
     EXPECT_TRUE(outcome.listRemoved);
     EXPECT_EQ(files_.kind(kFolder + "\\torvelle.exe"), PathKind::missing);
+}
+
+TEST_F(UninstallTest, ASecondRunFinishesAShortcutTheFirstCouldNotRemoveInEitherFolders) {
+    const std::string commonMenu = kCommonPrograms + "\\Torvelle";
+    const struct {
+        const char* what;
+        bool user, common;
+        std::string menu, desktop;
+    } rows[] = {
+        {"the user's folders", true, false, kMenu, "C:\\users\\me\\Desktop"},
+        {"the folders every user sees", false, true, commonMenu, kCommonDesktop},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        UninstallList list = list_;
+        list.userFolders = row.user;
+        list.commonFolders = row.common;
+        list.menuFolders = {row.menu};
+        list.links = {row.menu + "\\Torvelle.lnk", row.menu + "\\ReadMe.lnk", row.desktop + "\\Torvelle.lnk"};
+        files_.entries[row.menu] = PathKind::folder;
+        files_.entries[row.desktop] = PathKind::folder;
+        for (const std::string& link : list.links) {
+            files_.entries[link] = PathKind::file;
+            files_.contents[link] = kFolder + "\\torvelle.exe";
+        }
+        writeList(formatList(list));
+        const std::string stuck = row.menu + "\\ReadMe.lnk";  // read-only, say
+        files_.stuck.insert(stuck);
+        UninstallOutcome outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallIncomplete) << row.what;
+        EXPECT_THAT(outcome.left, ElementsAre(stuck)) << row.what;
+        UninstallList rewritten;
+        ListProblem problem;
+        ASSERT_TRUE(readList(files_.contents[kList], rewritten, problem)) << row.what;
+        EXPECT_EQ(rewritten.userFolders, row.user) << row.what;
+        EXPECT_EQ(rewritten.commonFolders, row.common) << row.what;
+        EXPECT_THAT(rewritten.links, ElementsAre(stuck)) << row.what;
+        EXPECT_THAT(rewritten.menuFolders, ElementsAre(row.menu)) << row.what;
+
+        // Made writable again, the second run removes the rest: the shortcut, its folder, the entry, the list.
+        files_.stuck.clear();
+        outcome = run(true);
+        EXPECT_EQ(outcome.exitCode, kUninstallDone) << row.what;
+        EXPECT_TRUE(outcome.listRemoved) << row.what;
+        EXPECT_EQ(files_.kind(stuck), PathKind::missing) << row.what;
+        EXPECT_EQ(files_.kind(row.menu), PathKind::missing) << row.what;
+        EXPECT_THAT(entry_.calls, ElementsAre("HKLM C:\\Lumi Test")) << row.what;
+        entry_.calls.clear();
+    }
 }
 
 TEST_F(UninstallTest, AMemberARunningProgramHoldsIsRenamedAndGoesAtTheNextRestart) {
@@ -460,6 +539,31 @@ TEST_F(UninstallTest, AShortcutThatAnotherInstallationMadeAnewStays) {
     files_.contents.erase(other);
     EXPECT_THAT(run(true).left, ElementsAre(other));
     EXPECT_EQ(files_.kind(other), PathKind::file);
+}
+
+TEST_F(UninstallTest, AFolderWithTheLongPrefixIsTheSameFolderForTheShortcutsAndTheEntry) {
+    // Shortcuts an installation made with "/D=\\?\C:\Lumi Test" start "\\?\C:\Lumi Test\...", and the
+    // uninstaller may be started as "\\?\C:\Lumi Test\uninstall.exe": one folder in all of them.
+    for (const std::string& link : list_.links) files_.contents[link] = "\\\\?\\" + kFolder + "\\torvelle.exe";
+    const UninstallOutcome outcome = runUninstall("\\\\?\\" + kFolder, true, {files_, entry_, answers_, shell_, machine_});
+    EXPECT_EQ(outcome.exitCode, kUninstallDone);
+    for (const std::string& link : list_.links) EXPECT_EQ(files_.kind(link), PathKind::missing) << link;
+    EXPECT_EQ(files_.kind(kMenu), PathKind::missing);
+    EXPECT_THAT(entry_.calls, ElementsAre("HKLM C:\\Lumi Test"));
+}
+
+TEST(SameFolder, ComparesFoldersInTheirOneForm) {
+    const struct {
+        const char *a, *b;
+        bool same;
+    } rows[] = {
+        {"\\\\?\\C:\\Lumi Long", "C:\\Lumi Long", true},
+        {"\\\\?\\c:\\lumi long\\", "C:\\Lumi Long", true},
+        {"C:\\Lumi Long\\", "C:\\Lumi Long", true},
+        {"C:\\Lumi Longer", "C:\\Lumi Long", false},
+        {"\\\\?\\UNC\\server\\share", "\\\\server\\share", false},  // no drive form: as it is
+    };
+    for (const auto& row : rows) EXPECT_EQ(sameFolder(row.a, row.b), row.same) << row.a << " / " << row.b;
 }
 
 TEST_F(UninstallTest, AnEntryThatCannotBeRemovedKeepsTheList) {

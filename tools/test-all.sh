@@ -75,9 +75,9 @@ mkdir -p build/win32
 # It runs as a process group of its own, so that a run that ends early (a
 # failed build, Ctrl+C) ends it whole.
 setsid bash -c 'cmake/wine32-run.sh build/win32/wineprefix --prepare &&
-  cmake/wine32-run.sh build/win32/wineprefix --end-server' >"$logs/wine32-prefix.out" 2>&1 &
+  cmake/wine32-run.sh build/win32/wineprefix --end-server && echo "ready after $SECONDS s"' \
+  >"$logs/wine32-prefix.out" 2>&1 &
 background=$!
-prefix_start=$(date +%s)
 
 build_stage native
 stage test-native ctest --preset native -j"$jobs" || status=1
@@ -93,7 +93,7 @@ build_stage win64
 stage test-win64 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64 -j"$jobs" || status=1
 build_stage win32
 if wait "$background"; then
-  echo "== the 32-bit Wine prefix was ready $(($(date +%s) - prefix_start)) s after the start, or sooner"
+  echo "== the 32-bit Wine prefix, set up beside the native builds: $(tail -n 1 "$logs/wine32-prefix.out")"
 else
   echo "== setting up the 32-bit Wine prefix failed; the tests' fixture tries again:"
   cat "$logs/wine32-prefix.out"

@@ -44,9 +44,56 @@ bool RefusedForPermission(int error) {
     return false;
 }
 
-// The mode a file made anew gets: 0666 less the file mode mask. The mask can
-// only be read by setting it, so it is set back at once.
-mode_t NewFileMode() {
+// The extended attributes that hold a file's access ACL and a folder's
+// default ACL.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
+
+// The permissions that the default ACL `acl` (as the kernel keeps it: a
+// 4-byte version, then 8-byte entries of tag, permissions and id, all
+// little-endian) gives a file made in its folder: its owner's, its mask's
+// (its group's where it has no mask) and others' entries. -1 where the value
+// is not such an ACL.
+int DefaultAclMode(const std::string& acl) {
+    constexpr size_t kHeader = 4, kEntry = 8;
+    constexpr unsigned kUserObj = 0x01, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+    if (acl.size() < kHeader || (acl.size() - kHeader) % kEntry != 0) {
+        return -1;
+    }
+    int owner = -1, group = -1, mask = -1, other = -1;
+    for (size_t at = kHeader; at < acl.size(); at += kEntry) {
+        const auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(acl[at + i])); };
+        const unsigned tag = byte(0) | byte(1) << 8;
+        const int permissions = static_cast<int>(byte(2) & 7);
+        const struct {
+            unsigned tag;
+            int* permissions;
+        } kept[] = {{kUserObj, &owner}, {kGroupObj, &group}, {kMask, &mask}, {kOther, &other}};
+        for (const auto& entry : kept) {
+            if (entry.tag == tag) {
+                *entry.permissions = permissions;
+            }
+        }
+    }
+    if (mask >= 0) {
+        group = mask;
+    }
+    return owner < 0 || group < 0 || other < 0 ? -1 : owner << 6 | group << 3 | other;
+}
+
+// The mode a file made anew in `folder` ("" for the current one, or a path
+// ending in '/') gets, as open(2) would give it: 0666 within what the
+// folder's default ACL allows where it has one (the file mode mask then does
+// not count), else 0666 less the file mode mask. The mask can only be read
+// by setting it, so it is set back at once.
+mode_t NewFileMode(const std::string& folder) {
+    std::string acl(65536, '\0');  // the largest value an attribute can have
+    const ssize_t size = getxattr(folder.empty() ? "." : folder.c_str(), kDefaultAcl, &acl[0], acl.size());
+    acl.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    const int allowed = size > 0 ? DefaultAclMode(acl) : -1;
+    if (allowed >= 0) {
+        return 0666 & static_cast<mode_t>(allowed);
+    }
     const mode_t mask = umask(077);
     umask(mask);
     return 0666 & ~mask;
@@ -341,9 +388,6 @@ SaveFiles* installedFiles = nullptr;
 
 SaveFiles& Files() { return installedFiles != nullptr ? *installedFiles : SystemSaveFiles(); }
 
-// The extended attribute that holds a file's access ACL.
-constexpr const char* kAccessAcl = "system.posix_acl_access";
-
 // Reads the whole of what `query(buffer, size)` gives (fgetxattr or
 // flistxattr of one descriptor) into `value`: 0 or the error. A value that
 // grew between the two calls is asked for again.
@@ -477,7 +521,7 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
         if (fchmod(fd, old->st_mode & (sameOwner ? 07777 : 01777)) != 0) {
             return abandon(errno);
         }
-    } else if (fchmod(fd, NewFileMode()) != 0) {
+    } else if (fchmod(fd, NewFileMode(folder)) != 0) {
         return abandon(errno);
     }
     // Only now, with its owner, group and permissions final, does the new

@@ -791,6 +791,34 @@ TEST_F(SaveFileTest, TheNewFileTakesNoAclFromItsFolderThatTheOldFileLacked) {
     EXPECT_EQ(ReadWhole(path), bytes);
 }
 
+// A file made anew in a folder with a default ACL gets the permissions that
+// ACL gives, as any file made there does, whatever the file mode mask: a
+// folder whose ACL keeps others out keeps them out of it too.
+TEST_F(SaveFileTest, ANewFileInAFolderWithADefaultAclHasThePermissionsItGives) {
+    const fs::path sub = folder / "shared";
+    fs::create_directories(sub);
+    const std::string inherited = AclValue({{kUserObj, 7, kNoId},
+                                            {kUser, 7, 4321},
+                                            {kGroupObj, 5, kNoId},
+                                            {kMask, 7, kNoId},
+                                            {kOther, 0, kNoId}});
+    if (setxattr(sub.c_str(), kDefaultAcl, inherited.data(), inherited.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+    }
+    const fs::path path = sub / "new.kvr";
+    const mode_t mask = umask(022);
+    const SaveResult result = SaveFile(path.c_str(), bytes);
+    umask(mask);
+    ASSERT_EQ(result.status, SaveResult::kSaved);
+    EXPECT_EQ(ModeOf(path), 0660u) << std::oct << ModeOf(path);
+    EXPECT_EQ(AttributeOf(path, kAccessAcl), AclValue({{kUserObj, 6, kNoId},
+                                                       {kUser, 7, 4321},
+                                                       {kGroupObj, 5, kNoId},
+                                                       {kMask, 6, kNoId},
+                                                       {kOther, 0, kNoId}}));
+    EXPECT_EQ(ReadWhole(path), bytes);
+}
+
 // The system's file layer, in whose place the attribute `name` cannot be
 // set on a save's new file: setting it fails with `error`.
 class AttributeRefused : public SaveFiles {

@@ -548,11 +548,13 @@ SaveResult SaveThroughNewFile(const std::string& target, const std::string& byte
     return {SaveResult::kSaved, {}};
 }
 
-// While a save's new file exists, the signals that would end the program
-// are held: one that comes meanwhile takes effect (its handler runs, or the
-// program ends) once the new file has taken the old one's place or is gone,
-// so that no new file is ever left beside the old one. The wait is the
-// save's own, which never blocks. Faults of the program itself are not held.
+// While a save's new file exists, and while the old file is written in
+// place, the signals that would end the program are held: one that comes
+// meanwhile takes effect (its handler runs, or the program ends) once the new
+// file has taken the old one's place or is gone, or the old file holds the
+// whole of the new contents, so that no new file is ever left beside the old
+// one, nor an old file left half rewritten. The wait is the save's own,
+// which never blocks. Faults of the program itself are not held.
 class HeldSignals {
 public:
     HeldSignals() {
@@ -644,12 +646,12 @@ SaveResult SaveFile(const char* path, const std::string& bytes) {
     }
     const bool exists = existing >= 0;
 
+    // Signals are held through a save in place too: one that came between
+    // its writing and its cut would leave the new contents over the rest of
+    // the old ones.
+    const HeldSignals held;
     bool folderRefused = false;
-    SaveResult result{SaveResult::kSaved, {}};
-    {
-        const HeldSignals held;
-        result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, existing, folderRefused);
-    }
+    const SaveResult result = SaveThroughNewFile(target, bytes, exists ? &old : nullptr, existing, folderRefused);
     if (exists) {
         close(existing);
     }

@@ -684,6 +684,50 @@ TEST_F(SaveFileTest, ASignalDuringASaveLeavesNoNewFileBehind) {
     }
 }
 
+// The system's file layer, where a signal comes while the folder refuses the
+// new file for a reason of permission: the old file is then written in place.
+class SignalThenRefusal : public SaveFiles {
+public:
+    explicit SignalThenRefusal(int signal) : signal_(signal), previous_(SetSaveFiles(this)) {}
+    ~SignalThenRefusal() override { SetSaveFiles(previous_); }
+    SignalThenRefusal(const SignalThenRefusal&) = delete;
+    SignalThenRefusal& operator=(const SignalThenRefusal&) = delete;
+
+    int CreateNewFile(const std::string&, std::string&) override {
+        kill(getpid(), signal_);
+        errno = EACCES;
+        return -1;
+    }
+    int WriteNewFile(int fd, const std::string& bytes) override { return SystemSaveFiles().WriteNewFile(fd, bytes); }
+    int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+        return SystemSaveFiles().SetAttribute(fd, name, value);
+    }
+
+private:
+    int signal_;
+    SaveFiles* previous_;
+};
+
+// A signal that ends the program during a save written in place ends it only
+// once the old file holds the whole of the new contents, never part of them
+// over the rest of the old ones.
+TEST_F(SaveFileTest, ASignalDuringASaveInPlaceEndsItOnlyOnceTheFileIsWhole) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path file = folder / "saved.kvr";
+        WriteWhole(file, std::string(1000, 'o'));
+        EXPECT_EQ(testing::RunInChild([&] {
+                      std::signal(signal, SIG_DFL);
+                      SignalThenRefusal signalled(signal);
+                      SaveFile(file.string().c_str(), bytes);
+                      return 0;
+                  }),
+                  128 + signal);
+        EXPECT_THAT(FolderContents(folder), ElementsAre("saved.kvr"));
+        EXPECT_EQ(ReadWhole(file), bytes);
+    }
+}
+
 // The new file is private from its first byte: made 0600 whatever the file
 // mode mask allows, under a name that is new each time and tells nothing of
 // the process, and given the old file's permissions (or, for a file made

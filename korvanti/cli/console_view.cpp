@@ -61,9 +61,13 @@ void ConsoleView::Note(const std::string& text) {
 
 void ConsoleView::ShowError(const char* text) {
     progress_.Clear();
+    // One line, and no control character of a name or a file's text (an
+    // escape sequence in the name of a file someone else put in a folder
+    // that --add reads) reaches the terminal: each shows as a blank.
     std::string line(text);
     for (char& c : line) {
-        if (c == '\n' || c == '\r') {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
             c = ' ';
         }
     }

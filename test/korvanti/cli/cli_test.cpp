@@ -336,6 +336,18 @@ TEST_F(CliFilesTest, ADashIsStdoutForExportAndIsRefusedForSave) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "-"));
 }
 
+// A message names files that others may have named (those of a folder that
+// --add reads): their control characters, an escape sequence among them,
+// show as blanks and never reach the terminal.
+TEST(Cli, AMessageShowsNoControlCharacterOfAName) {
+    const CliResult r = RunCli({"--add", "/nonexistent/a\x1b[2J\tb\x7f.kvr", "--export", "-"});
+    EXPECT_NE(r.err.find("a [2J b .kvr"), std::string::npos) << r.err;
+    for (const char c : r.err) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F)) << static_cast<int>(byte);
+    }
+}
+
 TEST(Cli, BadDescriptionsAreRefusedBeforeAnythingRuns) {
     testing::FakeClock clock;
     const std::string tooLong = "cpu=" + std::string(64, 'x');

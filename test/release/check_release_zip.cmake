@@ -8,9 +8,11 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-# DLLs that are part of every Windows the programs run on.
+# DLLs that are part of every Windows the programs run on (Windows 7 and
+# later; bcrypt.dll, whose random numbers name the installer's private
+# folders, came with Vista).
 set(system_dlls
-  advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll
+  advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll
   ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll version.dll)
 # Program and subsystem: 2 is a window program, 3 a console one.
 set(programs korvanti.exe=2 korvanti-cli.exe=3 qulevel.exe=2)

@@ -156,9 +156,10 @@ def outputs_check(command, folder):
                  "--missing", "the run failed", "--add", os.path.join(sub, "broken.json"),
                  "--add", os.path.join(folder, "also-gone.json"), "--csv", "-")
     rows = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline="")))
-    check(result.returncode == 1 and [(r[1], r[-1][:20]) for r in rows[1:]] ==
-          [(gone, "unreachable: no rout"), (os.path.join(sub, "broken.json"), "is not JSON (syntax "),
-           (os.path.join(folder, "also-gone.json"), "cannot be opened: No")],
+    # (The system's own reason after "cannot be opened:" differs between builds.)
+    check(result.returncode == 1 and [(r[1], r[-1][:17]) for r in rows[1:]] ==
+          [(gone, "unreachable: no r"), (os.path.join(sub, "broken.json"), "is not JSON (synt"),
+           (os.path.join(folder, "also-gone.json"), "cannot be opened:")],
           "--missing: %d %r" % (result.returncode, rows))
     # The same bad file to --load keeps Load's message.
     result = run(command, "--load", os.path.join(folder, "missing.kvr"))

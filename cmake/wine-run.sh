@@ -68,27 +68,9 @@ mkdir -p "$prefix"
   fi
 ) 9<"$prefix"
 
-# The prefix's server and its system processes (services, explorer, device
-# drivers) are started here with their output detached: when a test program
-# starts them instead, they inherit its stdout and stderr and hold them open
-# as long as they live, and whoever reads them (ctest) waits for nothing.
-# --prepare, the fixture that runs before the tests, keeps the server up until
-# --end-server; otherwise it stays up 30 s after its last client. When it is
-# already up, both calls return at once.
-# wineboot also carries out the moves and removals that programs named for the
-# next restart (PendingFileRenameOperations); WINE_RUN_KEEP_PENDING=1 skips
-# it, for a test that reads them first while the prefix's server is up.
-if [ "${1:-}" = --prepare ]; then
-  # A server left from an earlier run would end on its own time: a new one.
-  "$wineserver" -k >/dev/null 2>&1 || true
-  wine_step 60 1 "$wineserver" -w || true
-  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
-else
-  "$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
-fi
-if [ "${WINE_RUN_KEEP_PENDING:-}" != 1 ]; then
-  wine_step 90 3 "$wine" wineboot || { echo "wine-run.sh: wineboot ended with status $? (124: it hung three times)" >&2; exit 1; }
-fi
+# The server and the prefix's system processes (cmake/wine-steps.sh); without
+# --prepare the server stays up 30 s after its last client.
+wine_up "$wine" "$wineserver" 30 90 "${1:-}" || exit 1
 if [ "${1:-}" = --prepare ]; then
   exit 0
 fi

@@ -92,3 +92,34 @@ wine_set_up() {
     return 1
   fi
 }
+
+# wine_up WINE WINESERVER LINGER SECONDS [--prepare]: starts the prefix's
+# server and its system processes (services, explorer, device drivers) with
+# their output detached: when a test program starts them instead, they
+# inherit its stdout and stderr and hold them open as long as they live, and
+# whoever reads them (ctest) waits for nothing. With --prepare (the fixture
+# that runs before the tests) the server stays up until --end-server ends it;
+# otherwise LINGER seconds after its last client. When they are already up,
+# both calls return at once.
+# wineboot also carries out the moves and removals that programs named for
+# the next restart (PendingFileRenameOperations); WINE_RUN_KEEP_PENDING=1
+# skips it, for a test that reads them first while the prefix's server is up.
+# wineboot has SECONDS, three times; a wineboot that hung three times returns 1.
+wine_up() {
+  local wine=$1 wineserver=$2 linger=$3 seconds=$4 mode=${5:-} status=0
+  if [ "$mode" = --prepare ]; then
+    # A server left from an earlier run would end on its own time: a new one.
+    "$wineserver" -k >/dev/null 2>&1 || true
+    wine_step 60 1 "$wineserver" -w || true
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+  else
+    "$wineserver" -p"$linger" </dev/null >/dev/null 2>&1 || true
+  fi
+  if [ "${WINE_RUN_KEEP_PENDING:-}" != 1 ]; then
+    wine_step "$seconds" 3 "$wine" wineboot || status=$?
+    if [ "$status" != 0 ]; then
+      echo "$(basename "$0"): wineboot ended with status $status (124: it hung three times)" >&2
+      return 1
+    fi
+  fi
+}

@@ -43,20 +43,9 @@ mkdir -p "$prefix"
   wine_set_up "$wine" "$wineserver" 300
 ) 9<"$prefix"
 
-# As in wine-run.sh: the server and the prefix's system processes are started
-# here with their output detached, so that they do not hold the test
-# program's stdout and stderr open after it ends. --prepare keeps the server
-# up until --end-server; otherwise it stays up a minute after its last client.
-# When they are already up, both return at once.
-if [ "${1:-}" = --prepare ]; then
-  # A server left from an earlier run would end on its own time: a new one.
-  "$wineserver" -k >/dev/null 2>&1 || true
-  wine_step 60 1 "$wineserver" -w || true
-  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
-else
-  "$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-fi
-wine_step 150 3 "$wine" wineboot || { echo "wine32-run.sh: wineboot ended with status $? (124: it hung three times)" >&2; exit 1; }
+# The server and the prefix's system processes, as in wine-run.sh; without
+# --prepare the server stays up a minute after its last client.
+wine_up "$wine" "$wineserver" 60 150 "${1:-}" || exit 1
 
 if [ "${1:-}" = --prepare ]; then
   exit 0

@@ -2,12 +2,14 @@
 """headless_browser.py with stand-ins for the browser: one that is missing,
 one that ends at once, one that never answers. Each start fails with a
 BrowserError that says why, and leaves neither a process nor a profile.
+A start also removes the profile that a killed check left, and only that.
 
     check_headless_browser.py
 """
 import os
 import signal
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -31,6 +33,29 @@ def running(pid):
             return status.read().rsplit(")", 1)[1].split()[0] != "Z"
     except FileNotFoundError:
         return False
+
+
+def check_stale_profiles(work, failures):
+    """A profile whose check was killed goes at the next start; a running
+    check's profile, a link and a file of such names stay."""
+    tempfile.tempdir = os.path.join(work, "stale")
+    os.mkdir(tempfile.tempdir)
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    prefix = headless_browser.PROFILE_PREFIX
+    killed = os.path.join(tempfile.tempdir, "%s%d-x1" % (prefix, ended.pid))
+    os.makedirs(os.path.join(killed, "Default"))
+    kept = ["%s%d-x2" % (prefix, os.getppid()), "%s%d-x3" % (prefix, ended.pid), "%s%d-x4" % (prefix, ended.pid)]
+    os.mkdir(os.path.join(tempfile.tempdir, kept[0]))
+    os.symlink(work, os.path.join(tempfile.tempdir, kept[1]))
+    open(os.path.join(tempfile.tempdir, kept[2]), "w").close()
+    try:
+        headless_browser.HeadlessBrowser(os.path.join(work, "missing"))
+    except headless_browser.BrowserError:
+        pass
+    left = sorted(os.listdir(tempfile.tempdir))
+    if left != sorted(kept):
+        failures.append("stale profiles: left %s, expected %s" % (left, sorted(kept)))
 
 
 def main():
@@ -66,6 +91,7 @@ def main():
             left = os.listdir(tempfile.tempdir)
             if left:
                 failures.append("%s: left behind in the temporary folder: %s" % (name, left))
+        check_stale_profiles(work, failures)
     if failures:
         print("FAIL: " + "\nFAIL: ".join(failures))
         sys.exit(1)

@@ -31,9 +31,43 @@ class BrowserError(Exception):
     pass
 
 
+PROFILE_PREFIX = "korvanti-browser-"
+
+
+def _remove_stale_profiles():
+    """Removes the profiles of checks that were killed before they could.
+
+    A check ended by SIGKILL (ctest's timeout) cannot remove its profile. Each
+    profile's name holds the id of the check that made it; one of this user's
+    whose check no longer runs is removed. A live id, another user's folder or
+    anything but a folder is left alone.
+    """
+    folder = tempfile.gettempdir()
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        owner = name[len(PROFILE_PREFIX):].split("-", 1)[0]
+        if not name.startswith(PROFILE_PREFIX) or not owner.isdigit():
+            continue
+        path = os.path.join(folder, name)
+        try:
+            status = os.lstat(path)
+            os.kill(int(owner), 0)
+            continue  # its check still runs
+        except ProcessLookupError:
+            pass
+        except OSError:
+            continue  # gone already, or a process of another user's
+        if status.st_uid == os.getuid() and (status.st_mode & 0o170000) == 0o040000:
+            shutil.rmtree(path, ignore_errors=True)
+
+
 class HeadlessBrowser:
     def __init__(self, executable=CHROMIUM):
-        self._profile = tempfile.mkdtemp(prefix="korvanti-browser-")
+        _remove_stale_profiles()
+        self._profile = tempfile.mkdtemp(prefix="%s%d-" % (PROFILE_PREFIX, os.getpid()))
         self._process = None
         self._commands = self._answers = None
         # What the browser writes on stderr goes to a file, read when it fails:

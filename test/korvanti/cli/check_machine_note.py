@@ -8,6 +8,15 @@ runs COMMAND (a measured korvanti-cli run), stops them, and checks that the
 report says the processors ran at different speeds, lists each of them and
 says that the scores will not repeat. On a machine of one processor there is
 nothing to compare and the test passes at once.
+
+The inequality has to show through whatever else the machine runs. Linux
+shares a processor among sessions before it shares it among their processes
+(autogroups): spinners in the check's own session would count against
+korvanti-cli's share on every processor, and a busy process elsewhere would
+then even the processors out. So the spinners run in a session of their own,
+and where the system allows (root), at the highest priority, the session's
+too: korvanti-cli then gets next to nothing of the busy processor and at
+least its share of the others, whatever the load.
 """
 import os
 import re
@@ -30,9 +39,20 @@ def main():
         print("one processor: nothing to compare")
         return
     busy = processors[-1]
+
+    def spin_there():
+        os.setsid()
+        os.sched_setaffinity(0, {busy})
+        try:
+            os.setpriority(os.PRIO_PROCESS, 0, -20)
+            with open("/proc/self/autogroup", "w") as group:
+                group.write("-20")
+        except OSError:
+            pass  # not allowed, or no autogroups: the spinners' number does it
+
     spinners = []
     for _ in range(4):
-        spinners.append(subprocess.Popen([sys.executable, "-c", SPIN], preexec_fn=lambda: os.sched_setaffinity(0, {busy})))
+        spinners.append(subprocess.Popen([sys.executable, "-c", SPIN], preexec_fn=spin_there))
     try:
         # The spinners' interpreters start first, so that they spin by then.
         time.sleep(1.0)

@@ -56,6 +56,11 @@ mkdir -p "$prefix"
 (
   flock 9
   wine_set_up "$wine" "$wineserver" 240
+  # The build's own prefix (--prepare, the tests' fixture) is kept as it was
+  # made, for the tests that need a prefix made anew.
+  if [ "${1:-}" = --prepare ]; then
+    wine_keep_template
+  fi
   # A server still up from a run on another X display (each xvfb-run has its
   # own) would draw there: end it first.
   if [ "$(cat "$prefix.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then

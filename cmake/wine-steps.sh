@@ -64,10 +64,13 @@ WINE_STEP_SIGNALS=(HUP INT QUIT PIPE ALRM TERM USR1 USR2)
 # part-way (as happens under load) is ended, its .update-timestamp removed so
 # that wineboot does the whole set-up again rather than take the prefix as
 # current, and tried again, three times in all. Nothing else of the prefix is
-# removed: it may be one the user made.
+# removed: it may be one the user made. WINE_SET_UP_NOW is 1 when this call
+# did the set-up. An empty prefix becomes a copy of $WINE_PREFIX_TEMPLATE
+# instead, when that names a prefix set up (wine_copy_template).
 wine_set_up() {
   local wine=$1 wineserver=$2 seconds=$3 attempt status
   mkdir -p "$WINEPREFIX"
+  wine_copy_template
   for ((attempt = 1; attempt <= 3; attempt++)); do
     if [ -f "$WINEPREFIX/.set-up-complete" ]; then
       return 0
@@ -82,6 +85,7 @@ wine_set_up() {
     if [ "$status" != 124 ] && wine_step "$seconds" 1 "$wineserver" -w &&
        [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
       touch "$WINEPREFIX/.set-up-complete"
+      WINE_SET_UP_NOW=1
     else
       echo "$(basename "$0"): setting up $WINEPREFIX did not finish (attempt $attempt of 3)" >&2
       "$wineserver" -k >/dev/null 2>&1 || true
@@ -121,5 +125,40 @@ wine_up() {
       echo "$(basename "$0"): wineboot ended with status $status (124: it hung three times)" >&2
       return 1
     fi
+  fi
+}
+
+# wine_keep_template: keeps a copy of the prefix $WINEPREFIX, set up by this
+# very call of the script and not yet used, as $WINEPREFIX.template, unless
+# there is one. Tests that need a prefix made anew or of their own start from
+# a copy of it (wine_copy_template) in seconds, where a set-up costs half a
+# minute of a processor (minutes under qemu). The copy is made under a name
+# of its own and moved into place whole, so that a copy cut short is never
+# taken for the template.
+wine_keep_template() {
+  local template=$WINEPREFIX.template
+  [ "${WINE_SET_UP_NOW:-}" = 1 ] && [ ! -f "$template/.set-up-complete" ] || return 0
+  rm -rf "$template.tmp.$$"
+  if cp -a "$WINEPREFIX" "$template.tmp.$$"; then
+    rm -rf "$template"
+    mv -T "$template.tmp.$$" "$template"
+  else
+    rm -rf "$template.tmp.$$"
+    echo "$(basename "$0"): could not keep a copy of $WINEPREFIX as it was set up" >&2
+  fi
+}
+
+# wine_copy_template: makes the empty prefix $WINEPREFIX a copy of the one that
+# $WINE_PREFIX_TEMPLATE names, when that is set up (wine_keep_template): for
+# tests that need a prefix made anew or of their own, the same as a set-up,
+# in seconds. A copy that fails is removed (the folder was empty: all of it
+# is the copy's), and the prefix is then set up as usual.
+wine_copy_template() {
+  local template=${WINE_PREFIX_TEMPLATE:-}
+  [ -n "$template" ] && [ -f "$template/.set-up-complete" ] && [ ! -f "$WINEPREFIX/.set-up-complete" ] &&
+    [ -z "$(ls -A "$WINEPREFIX")" ] || return 0
+  if ! cp -a "$template/." "$WINEPREFIX/"; then
+    echo "$(basename "$0"): could not copy $template; setting $WINEPREFIX up instead" >&2
+    find "$WINEPREFIX" -mindepth 1 -delete 2>/dev/null || true
   fi
 }

@@ -41,6 +41,11 @@ mkdir -p "$prefix"
 (
   flock 9
   wine_set_up "$wine" "$wineserver" 300
+  # The build's own prefix (--prepare, the tests' fixture) is kept as it was
+  # made, for the tests that need a prefix made anew.
+  if [ "${1:-}" = --prepare ]; then
+    wine_keep_template
+  fi
 ) 9<"$prefix"
 
 # The server and the prefix's system processes, as in wine-run.sh; without

@@ -5,8 +5,14 @@
 #
 # Each test runs where it can find a fault (the test presets' label filters
 # in CMakePresets.json), tests run side by side, one per processor, and the
-# run ends by telling where its time went: each stage's wall time and the
-# ten slowest tests.
+# run ends by telling where its time went: each stage's wall time and
+# processor time, and the ten slowest tests.
+#
+# The builds run one after another in the background, at the lowest
+# priority, while the tests of the presets already built run in the
+# foreground: the processors' time that the tests leave (a test waiting for
+# Wine, for a browser, for a pause of the disk test) goes to the next build,
+# and the tests, timed as they are, lose next to nothing to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -15,11 +21,13 @@ jobs=$(nproc)
 logs=$(mktemp -d)
 stages=$logs/stages
 touch "$stages"
-background=
+prefix_setup= builds=
 cleanup() {
-  if [ -n "$background" ]; then
-    # The whole group of the set-up: its shell and the step it waits on.
-    kill -TERM -- "-$background" 2>/dev/null || true
+  # Each background job is a process group of its own: its shell and what
+  # it waits on end together.
+  [ -z "$builds" ] || kill -TERM -- "-$builds" 2>/dev/null || true
+  if [ -n "$prefix_setup" ]; then
+    kill -TERM -- "-$prefix_setup" 2>/dev/null || true
     cmake/wine32-run.sh build/win32/wineprefix --end-server || true
   fi
   rm -rf "$logs"
@@ -27,78 +35,123 @@ cleanup() {
 trap cleanup EXIT
 status=0
 
-# stage NAME COMMAND...: runs COMMAND, keeps its output and its wall time.
+# seconds_of "XmY.ZZZs": the seconds of one of bash's `times` figures.
+seconds_of() { awk -v t="$1" 'BEGIN { split(t, p, "m"); sub("s", "", p[2]); printf "%d", p[1] * 60 + p[2] }'; }
+# children_seconds VAR: sets VAR to the processor time (user and system) of
+# every process this shell has waited for so far. Not through $(...): a
+# subshell starts its count afresh.
+children_seconds() {
+  local user system file=$logs/times.$BASHPID
+  times >"$file"
+  read -r user system < <(sed -n 2p "$file")
+  printf -v "$1" '%d' $(($(seconds_of "$user") + $(seconds_of "$system")))
+}
+
+# stage NAME COMMAND...: runs COMMAND, keeps its output and its wall and
+# processor time (the processor time of the processes it waited for: Wine's
+# server and the programs it starts on its own are not among them).
 stage() {
   local name=$1
   shift
-  local log start result=0
-  log=$logs/$(printf '%02d' "$(find "$logs" -name '*.log' | wc -l)")-$name.log
+  local log start cpu_before cpu_after result=0
+  log=$logs/$name.log
   echo "== $name: $*"
   echo "$*" >"$log"
-  start=$(date +%s)
+  start=$SECONDS
+  children_seconds cpu_before
   "$@" 2>&1 | tee -a "$log" || result=1
-  printf '  %-18s %5d s\n' "$name" $(($(date +%s) - start)) >>"$stages"
+  children_seconds cpu_after
+  printf '  %-18s %5d s  %6d s\n' "$name" $((SECONDS - start)) $((cpu_after - cpu_before)) >>"$stages"
   return $result
 }
 
 build() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
+  cmake --preset "$1" >/dev/null && nice -n 19 cmake --build --preset "$1"
 }
 
-# Where the time went: each stage's wall time and the ten slowest tests.
+# Where the time went: each stage's wall and processor time, the whole
+# command's wall time and the ten slowest tests.
 summary() {
-  echo "== Where the time went (wall time of each stage):"
+  echo "== Where the time went (each stage's wall time, and its processes' processor time;"
+  echo "   the builds ran beside the tests):"
+  echo "  stage                  wall  processor"
   cat "$stages"
-  awk '{ total += $2 } END { printf "  %-18s %5d s\n", "all stages", total }' "$stages"
+  printf '  %-18s %5d s\n' "the whole command" "$SECONDS"
   echo "== The ten slowest tests:"
   # ctest's line for a finished test: "  3/120 Test  #7: NAME ......   Passed   12.34 sec".
   local log preset
-  for log in "$logs"/*-test-*.log; do
+  for log in "$logs"/test-*.log; do
     [ -e "$log" ] || continue
     preset=$(basename "$log" .log)
-    preset=${preset#*-test-}
+    preset=${preset#test-}
     sed -n 's/.*Test \+#[0-9]\+: \([^ ]*\) .* \([0-9.]\+\) sec$/\2 \1/p' "$log" |
       awk -v preset="$preset" '{ printf "  %7.1f s  %s (%s)\n", $1, $2, preset }'
   done | sort -rn | head -10
 }
 
-# build_stage PRESET: a build that fails ends the run, after the summary.
-build_stage() {
-  stage "build-$1" build "$1" || { echo "== the $1 build failed"; summary; exit 1; }
+# The 32-bit Wine prefix is set up under qemu: a processor's work for minutes
+# that needs nothing built. It goes on beside the native builds and tests, at
+# the lowest priority; the win32 tests' fixture finds it ready (or sets it up
+# again, should this attempt have failed). As a process group of its own, a
+# run that ends early (a failed build, Ctrl+C) ends it whole.
+mkdir -p build/win32
+setsid nice -n 19 bash -c 'cmake/wine32-run.sh build/win32/wineprefix --prepare &&
+  cmake/wine32-run.sh build/win32/wineprefix --end-server && echo "ready after $SECONDS s"' \
+  >"$logs/prefix-setup.out" 2>&1 &
+prefix_setup=$!
+
+# Every preset's build, one after another; each leaves build-PRESET.done
+# with its status. A build that fails stops the chain.
+build_all() {
+  local preset result
+  for preset in native native-asan fuzz win64 win32; do
+    result=0
+    stage "build-$preset" build "$preset" >/dev/null || result=1
+    echo "$result" >"$logs/build-$preset.done"
+    [ "$result" = 0 ] || return 1
+  done
+}
+export -f build_all build stage children_seconds seconds_of
+export logs stages
+setsid bash -c 'set -o pipefail; build_all' >/dev/null 2>&1 &
+builds=$!
+
+# built PRESET: waits for PRESET's build; a failed one, or a chain that
+# ended without it, ends the run with its log and the summary.
+built() {
+  while [ ! -e "$logs/build-$1.done" ] && kill -0 "$builds" 2>/dev/null; do
+    sleep 1
+  done
+  if [ "$(cat "$logs/build-$1.done" 2>/dev/null)" != 0 ]; then
+    echo "== the $1 build failed:"
+    tail -n 60 "$logs/build-$1.log" 2>/dev/null || true
+    summary
+    exit 1
+  fi
+  echo "== $1 built ($(tail -n 1 "$logs/build-$1.log"))"
 }
 
-# The 32-bit Wine prefix is set up under qemu: a processor's work for minutes
-# that needs nothing built. It goes on beside the native builds and tests, so
-# that both processors stay busy; the win32 tests' fixture finds it ready (or
-# sets it up again, should this attempt have failed).
-mkdir -p build/win32
-# It runs as a process group of its own, so that a run that ends early (a
-# failed build, Ctrl+C) ends it whole.
-setsid bash -c 'cmake/wine32-run.sh build/win32/wineprefix --prepare &&
-  cmake/wine32-run.sh build/win32/wineprefix --end-server && echo "ready after $SECONDS s"' \
-  >"$logs/wine32-prefix.out" 2>&1 &
-background=$!
-
-build_stage native
+built native
 stage test-native ctest --preset native -j"$jobs" || status=1
-build_stage native-asan
+built native-asan
 stage test-native-asan ctest --preset native-asan -j"$jobs" || status=1
-build_stage fuzz
+built fuzz
 # The fuzz targets side by side, one per processor, each for its own time.
 stage test-fuzz ctest --preset fuzz -j"$jobs" || status=1
-build_stage win64
+built win64
 # The Windows programs and their GUI tests need a display: a virtual one.
 # Tests that share it, or a prefix, take a RESOURCE_LOCK; the others run side
 # by side.
 stage test-win64 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64 -j"$jobs" || status=1
-build_stage win32
-if wait "$background"; then
-  echo "== the 32-bit Wine prefix, set up beside the native builds: $(tail -n 1 "$logs/wine32-prefix.out")"
+built win32
+builds=
+if wait "$prefix_setup"; then
+  echo "== the 32-bit Wine prefix, set up beside the native builds: $(tail -n 1 "$logs/prefix-setup.out")"
 else
   echo "== setting up the 32-bit Wine prefix failed; the tests' fixture tries again:"
-  cat "$logs/wine32-prefix.out"
+  cat "$logs/prefix-setup.out"
 fi
-background=
+prefix_setup=
 # The shipped 32-bit build: its release zip, packed and opened on this
 # machine, and under wine32 (through qemu here) the tests where 32-bit code
 # can differ and one run of every kernel.
@@ -111,7 +164,7 @@ retries=$(awk '
     name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
     if (name in timedOut) { printf "  %s (%s): timed out, then %s on its second try\n", name, run, ($0 ~ / Passed /) ? "passed" : "failed"; delete timedOut[name] }
     else if ($0 ~ /\*\*\*Timeout/) timedOut[name] = 1
-  }' "$logs"/*-test-*.log)
+  }' "$logs"/test-*.log)
 if [ -n "$retries" ]; then
   echo "== Tests run again after a timeout:"
   echo "$retries"

@@ -2,7 +2,8 @@
 # Checks wine_step and wine_set_up (cmake/wine-steps.sh) with stand-in
 # commands: a hung attempt is ended with every process it started and only
 # those, and tried again; a signal that ends the caller ends the attempt too;
-# a set-up that hung is not taken as done and costs its limit once.
+# a set-up that hung is not taken as done and costs its limit once; a prefix
+# just set up is kept as a template that empty prefixes are copied from.
 #   check_wine_steps.sh PATH/wine-steps.sh
 set -uo pipefail
 steps=$1
@@ -111,7 +112,39 @@ grep -q "^status 1$" <<<"$out" || fail "a set-up that hung every time did not fa
 [ "$(cat "$prefix/drive_c/users/me/letter.txt")" = mine ] || fail "the user's file in the prefix is gone"
 [ -z "$(alive "$work/setup.pids")" ] || fail "processes of the hung set-up still run"
 
+# 6. A set-up that finishes keeps its prefix as a template once; an empty
+# prefix given that template becomes a copy of it without a set-up of its
+# own; a prefix that holds anything is never copied over; a prefix found set
+# up already (used since) is not kept as the template.
+cat >"$work/wine" <<END
+#!/usr/bin/env bash
+echo "wine \$*" >>"$work/calls"
+mkdir -p "\$WINEPREFIX/drive_c/windows/system32"
+touch "\$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
+END
+: >"$work/calls"
+caller keep 'export WINEPREFIX=$2; wine_set_up "$1/wine" "$1/wineserver" 5; wine_keep_template; echo kept'
+made="$work/made"
+out=$("$work/keep" "$work" "$made" 2>&1)
+[ -f "$made.template/.set-up-complete" ] && [ -f "$made.template/drive_c/windows/system32/kernel32.dll" ] ||
+  fail "a prefix just set up was not kept as the template: $out"
+echo used >"$made/drive_c/used.txt"
+"$work/keep" "$work" "$made" >/dev/null 2>&1
+[ ! -e "$made.template/drive_c/used.txt" ] || fail "a prefix used since its set-up became the template"
+: >"$work/calls"
+caller copy 'export WINEPREFIX=$2 WINE_PREFIX_TEMPLATE=$3; wine_set_up "$1/wine" "$1/wineserver" 5; echo done'
+"$work/copy" "$work" "$work/copied" "$made.template" >/dev/null 2>&1
+[ -f "$work/copied/.set-up-complete" ] && [ -f "$work/copied/drive_c/windows/system32/kernel32.dll" ] ||
+  fail "an empty prefix did not become a copy of the template"
+! grep -q 'wineboot' "$work/calls" || fail "a prefix copied from the template was set up again: $(cat "$work/calls")"
+mkdir -p "$work/own"
+echo mine >"$work/own/letter.txt"
+"$work/copy" "$work" "$work/own" "$made.template" >/dev/null 2>&1
+[ ! -e "$work/own/drive_c/windows/system32/kernel32.dll" ] || grep -q 'wineboot' "$work/calls" ||
+  fail "a prefix that held a file was copied over"
+[ "$(cat "$work/own/letter.txt")" = mine ] || fail "the file in a prefix given a template is gone"
+
 if [ "$failures" -gt 0 ]; then
   exit 1
 fi
-echo "wine_step and wine_set_up: every case as expected"
+echo "wine_step, wine_set_up and the template: every case as expected"

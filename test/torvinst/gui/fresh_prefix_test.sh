@@ -3,6 +3,8 @@
 # the other; fails when any of them fails. Wine links the user's Desktop
 # folder to the host's home folder; it becomes a folder of the prefix's own,
 # so that the tests write nothing outside it.
+# Where WINE_PREFIX_TEMPLATE names the build's prefix as its set-up left it,
+# the new prefix is a copy of that (cmake/wine-steps.sh).
 # Usage: fresh_prefix_test.sh WINE-RUN PREFIX-DIR PROGRAM.exe [ARGS...] [-- PROGRAM.exe [ARGS...]]...
 set -euo pipefail
 wine_run=$1 prefix=$(realpath -m "$2"); shift 2

@@ -32,7 +32,7 @@ const char kStyle[] =
     ".chart{width:100%;table-layout:fixed}\n"
     ".chart th,.chart td{padding:1px 6px;vertical-align:middle}\n"
     ".chart th{text-align:left;font-weight:400;overflow-wrap:anywhere}\n"
-    ".chart td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
+    ".chart td.num{text-align:right;font-variant-numeric:tabular-nums}\n"
     ".chart tr.base th{font-weight:700}\n"
     "col.label{width:32%}col.num{width:26%}\n"
     "svg.bar{display:block;width:100%;height:12px}\n"
@@ -48,8 +48,19 @@ const char kStyle[] =
     ".grid thead th{font-weight:600}\n"
     ".descriptions tbody th{white-space:nowrap;font-weight:400;color:#57606a}\n"
     "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
+    "@media (max-width:600px){body{padding:10px 8px}.chart th,.chart td{padding:1px 3px}}\n"
     "@media print{body{max-width:none;padding:0;font-size:10px}h2{break-after:avoid}"
     ".chart tr,.grid tr{break-inside:avoid}.wide{overflow:visible}}\n";
+
+// A figure of a chart's narrow number column: grouped, and free to break
+// after a group separator where the column is narrower than the figure.
+std::string ChartNumber(int64_t value) {
+    std::string text = GroupedNumber(value);
+    for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', at + 6)) {
+        text.insert(at + 1, "<wbr>");
+    }
+    return text;
+}
 
 std::string Bar(int64_t value, int64_t largest, const char* kind) {
     const int64_t width = largest > 0 && value > 0 ? std::max<int64_t>(1, value * kScale / largest) : 0;
@@ -182,7 +193,7 @@ private:
             const MachineTestRun* run = machine.RunOf(test.code);
             out_ += "<svg class=\"bar\" viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\">" +
                     Bar(score, largest, "bar");
-            std::string text = GroupedNumber(score);
+            std::string text = ChartNumber(score);
             if (run != nullptr && run->count > 1 && largest > 0) {
                 out_ += "<line class=\"whisker\" x1=\"" + std::to_string(run->min * kScale / largest) +
                         "\" x2=\"" + std::to_string(run->max * kScale / largest) + "\" y1=\"5\" y2=\"5\"/>";
@@ -190,8 +201,8 @@ private:
             if (run != nullptr && run->copies > 1) {
                 const int64_t together = static_cast<int64_t>(std::min<uint64_t>(run->copiesScore, INT64_MAX / kScale));
                 out_ += Bar(together, largest, "copies");
-                text += "<br><span class=\"note\">" + std::to_string(run->copies) + " copies: " +
-                        GroupedNumber(together) + "</span>";
+                text += "<br><span class=\"note\">" + std::to_string(run->copies) + "&#xA0;copies: " +
+                        ChartNumber(together) + "</span>";
             }
             out_ += "</svg></td><td class=\"num\">" + text + "</td></tr>\n";
         }

@@ -29,6 +29,10 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "documents"))
 from xml.etree import ElementTree  # noqa: E402,F401
 from check_json import check, fail, parse, result_file  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "browser"))
+import headless_browser  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "korvanti"))
+import fleet_bench  # noqa: E402
 
 TESTS = ["Dhrystone 2.1 Performance", "Whetstone Performance", "Eight queens problem", "Matrix operations",
          "Number crunch performance", "Floating point performance", "Memory throughput"]
@@ -187,8 +191,67 @@ def grouped(number):
     return "{:,}".format(number)
 
 
+# Run in the page as the browser laid it out: what does not fit. Each element
+# stays inside the table cell it is in, and inside the window unless a box
+# that scrolls (the wide tables') holds it; no element's content is wider
+# than the element, unless it scrolls; the page itself does not scroll
+# sideways. Also the narrowest chart bar.
+FITS = r"""(function () {
+  var problems = [], root = document.documentElement, width = window.innerWidth;
+  function name(e) {
+    return '<' + e.tagName.toLowerCase() + (e.getAttribute('class') ? ' class=' + e.getAttribute('class') : '') +
+      '> ' + JSON.stringify((e.textContent || '').trim().slice(0, 40));
+  }
+  var all = document.body.getElementsByTagName('*'), scrolls = new Set(), i, e;
+  for (i = 0; i < all.length; i++) {
+    if (getComputedStyle(all[i]).overflowX != 'visible') scrolls.add(all[i]);
+  }
+  function scrolled(e) {
+    for (var up = e.parentElement; up && up != document.body; up = up.parentElement) if (scrolls.has(up)) return true;
+    return false;
+  }
+  for (i = 0; i < all.length; i++) {
+    e = all[i];
+    var r = e.getBoundingClientRect();
+    if (!r.width && !r.height) continue;
+    var cell = e.parentElement && e.parentElement.closest('td,th');
+    if (cell) {
+      var c = cell.getBoundingClientRect();
+      if (r.left < c.left - 1 || r.right > c.right + 1)
+        problems.push(name(e) + ' reaches beyond its cell (' + Math.round(r.left) + '..' + Math.round(r.right) +
+                      ' in ' + Math.round(c.left) + '..' + Math.round(c.right) + ')');
+    }
+    if (e.clientWidth && e.scrollWidth > e.clientWidth + 1 && !scrolls.has(e))
+      problems.push('the content of ' + name(e) + ' is ' + e.scrollWidth + ' px wide in ' + e.clientWidth);
+    if (!scrolled(e) && (r.left < -1 || r.right > width + 1))
+      problems.push(name(e) + ' reaches beyond the window (' + Math.round(r.left) + '..' + Math.round(r.right) + ')');
+  }
+  if (root.scrollWidth > root.clientWidth)
+    problems.push('the page is ' + root.scrollWidth + ' px wide in ' + root.clientWidth);
+  var bars = [].map.call(document.querySelectorAll('svg.bar'), function (e) { return e.getBoundingClientRect().width; });
+  return {width: width, problems: problems.length, first: problems.slice(0, 6),
+          narrowest: bars.length ? Math.min.apply(null, bars) : null};
+})()"""
+
+
+def fits(browser, path, name):
+    """At 360 and at 1280 pixels: nothing beyond its cell or the window, every
+    chart bar drawn. One browser for every page and width."""
+    for width in (360, 1280):
+        try:
+            browser.load(path, width, 900)
+            found = browser.evaluate(FITS)
+        except headless_browser.BrowserError as error:
+            fail("%s at %d pixels: the browser: %s" % (name, width, error))
+        check(found["width"] == width, "%s: a window of %s pixels, not %d" % (name, found["width"], width))
+        check(found["problems"] == 0, "%s at %d pixels: %d elements do not fit: %s" %
+              (name, width, found["problems"], "; ".join(found["first"])))
+        check(found["narrowest"] is None or found["narrowest"] >= 20,
+              "%s at %d pixels: a chart bar %s pixels wide" % (name, width, found["narrowest"]))
+
+
 def page_check(command, folder, count):
-    from check_html import WIDTH, dom, layout, measured, self_contained, strict_parse, text_of
+    from check_html import dom, self_contained, strict_parse, text_of
     sub = os.path.join(folder, "set-%d" % count)
     os.mkdir(sub)
     codes = "dwqcnfm"
@@ -210,9 +273,12 @@ def page_check(command, folder, count):
             expected_labels.append("Café ™")
         elif i in (2, 3) or (count > 3 and i == count - 1):
             # One machine run three times: a series, with whiskers and copies.
-            runs = [(scores[0][0], [scores[0][1] - 5, scores[0][1], scores[0][1] + 9], 2, 2 * scores[0][1] - 100)]
+            # One copies figure far wider than its column: it breaks after a
+            # group rather than out of its cell.
+            together = 98765432101234 if i == 3 else 2 * scores[0][1] - 100
+            runs = [(scores[0][0], [scores[0][1] - 5, scores[0][1], scores[0][1] + 9], 2, together)]
             write(name + ".json", machine_json("Series box", scores, "2026-0%d-01T10:00:00Z" % (9 - i % 7), runs))
-            values.append(grouped(2 * scores[0][1] - 100))
+            values.append(grouped(together))
         else:
             write(name + ".kvr", kvr(scores, b"Host", b"<&\"%03d'>" % i))
             expected_labels.append("Host <&\"%03d'>" % i)
@@ -231,7 +297,7 @@ def page_check(command, folder, count):
     name = "%d machines" % count
     tree = strict_parse(page, name)
     self_contained(tree, page, name)
-    rendered = dom(folder, path, "--window-size=%d,900" % WIDTH)
+    rendered = dom(folder, path, "--window-size=1280,900")
     text = text_of(rendered.find(".//body"))
     check(rendered.find(".//script") is None, name + ": a script element")
     check("%s: unreachable: no route to host" % gone in text, name + ": the missing file is not named")
@@ -256,12 +322,21 @@ def page_check(command, folder, count):
     check(len(times) == expected_series and times == sorted(times), "%s: the series %r" % (name, times))
     headers = rendered.findall(".//table[@class='grid descriptions']/thead/tr/th")
     check(len(headers) == count + 1, "%s: a descriptions table of %d columns" % (name, len(headers) - 1))
-    width, _ = measured(folder, path)
-    check(width <= WIDTH, "%s: %d pixels wide in a %d-pixel window" % (name, width, WIDTH))
-    # A phone's width: the wide tables scroll inside their own box, the page not.
-    scroll, narrowest, _ = layout(folder, path, 360)
-    check(scroll <= 360, "%s: %d pixels wide in a 360-pixel window" % (name, scroll))
-    check(narrowest >= 20, "%s: a chart %d pixels wide at 360 pixels" % (name, narrowest))
+    # A phone's width and a desktop's: the wide tables scroll inside their
+    # own box, the page not, and nothing is cut off.
+    fits(headless_browser.shared(), path, name)
+
+
+def thousand_check(command, folder):
+    """1,000 machines, as the benchmark makes them (half with a measured run
+    and copies, each with a drive)."""
+    files = os.path.join(folder, "set-1000")
+    os.mkdir(files)
+    fleet_bench.make_files(files, 1000)
+    path = os.path.join(folder, "page-1000.html")
+    result = run(command, "--add", files, "--html", path)
+    check(result.returncode == 0, "--html of 1,000 machines: %d %r" % (result.returncode, result.stderr))
+    fits(headless_browser.shared(), path, "1,000 machines")
 
 
 def main():
@@ -274,6 +349,7 @@ def main():
         elif sys.argv[1] == "page":
             for count in (3, 50):
                 page_check(command, folder, count)
+            thousand_check(command, folder)
         else:
             fail("unknown check " + sys.argv[1])
     print("ok")

@@ -21,7 +21,9 @@ COMMAND is korvanti-cli with whatever runs it.
 import csv
 import io
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -228,26 +230,63 @@ FITS = r"""(function () {
   }
   if (root.scrollWidth > root.clientWidth)
     problems.push('the page is ' + root.scrollWidth + ' px wide in ' + root.clientWidth);
+  // The tables read across: no word of theirs broken over lines (a break
+  // after a hyphen or a folder's slash is a word's end).
+  var broken = [], range = document.createRange();
+  [].forEach.call(document.querySelectorAll('table.grid'), function (table) {
+    var walk = document.createTreeWalker(table, NodeFilter.SHOW_TEXT), node, word, words = /[^\s\/-]+[\/-]?/g;
+    while ((node = walk.nextNode())) {
+      while ((word = words.exec(node.data))) {
+        range.setStart(node, word.index);
+        range.setEnd(node, word.index + word[0].length);
+        var tops = new Set();
+        [].forEach.call(range.getClientRects(), function (r) { if (r.width) tops.add(Math.round(r.top)); });
+        if (tops.size > 1) broken.push(JSON.stringify(word[0]) + ' in ' + name(node.parentElement));
+      }
+    }
+  });
+  if (broken.length)
+    problems.push(broken.length + ' words of the tables broken over lines: ' + broken.slice(0, 4).join('; '));
   var bars = [].map.call(document.querySelectorAll('svg.bar'), function (e) { return e.getBoundingClientRect().width; });
   return {width: width, problems: problems.length, first: problems.slice(0, 6),
           narrowest: bars.length ? Math.min.apply(null, bars) : null};
 })()"""
 
 
+# What the page shows as tables: the rows of the table of every machine (each
+# cell's text), each chart's rows (the label, or the text of a gap), and the
+# text of the whole page.
+SHOWN = r"""(function () {
+  function texts(cells) { return [].map.call(cells, function (c) { return c.textContent.trim(); }); }
+  return {
+    machines: [].map.call(document.querySelectorAll('table.machines tbody tr'), function (r) { return texts(r.cells); }),
+    charts: [].map.call(document.querySelectorAll('table.chart'), function (t) {
+      return [].map.call(t.querySelectorAll('tbody tr'), function (r) { return r.cells[0].textContent.trim(); });
+    }),
+    descriptions: [].map.call(document.querySelectorAll('table.descriptions tr'), function (r) { return texts(r.cells); }),
+    text: document.body.textContent
+  };
+})()"""
+
+
 def fits(browser, path, name):
-    """At 360 and at 1280 pixels: nothing beyond its cell or the window, every
-    chart bar drawn. One browser for every page and width."""
-    for width in (360, 1280):
-        try:
-            browser.load(path, width, 900)
+    """At 360 and at 1280 pixels: nothing beyond its cell or the window, no
+    word of a table broken, every chart bar drawn. One browser for every
+    page and width, one load of the page for both widths. Returns what
+    SHOWN finds at 1280 pixels."""
+    try:
+        browser.load(path, 360, 900)
+        for width in (360, 1280):
+            browser.resize(width, 900)
             found = browser.evaluate(FITS)
-        except headless_browser.BrowserError as error:
-            fail("%s at %d pixels: the browser: %s" % (name, width, error))
-        check(found["width"] == width, "%s: a window of %s pixels, not %d" % (name, found["width"], width))
-        check(found["problems"] == 0, "%s at %d pixels: %d elements do not fit: %s" %
-              (name, width, found["problems"], "; ".join(found["first"])))
-        check(found["narrowest"] is None or found["narrowest"] >= 20,
-              "%s at %d pixels: a chart bar %s pixels wide" % (name, width, found["narrowest"]))
+            check(found["width"] == width, "%s: a window of %s pixels, not %d" % (name, found["width"], width))
+            check(found["problems"] == 0, "%s at %d pixels: %d elements do not fit: %s" %
+                  (name, width, found["problems"], "; ".join(found["first"])))
+            check(found["narrowest"] is None or found["narrowest"] >= 20,
+                  "%s at %d pixels: a chart bar %s pixels wide" % (name, width, found["narrowest"]))
+        return browser.evaluate(SHOWN)
+    except headless_browser.BrowserError as error:
+        fail("%s: the browser: %s" % (name, error))
 
 
 def page_check(command, folder, count):
@@ -316,12 +355,37 @@ def page_check(command, folder, count):
     base_row = [row for row in charts[0].findall(".//tr") if row.get("class") == "base"][0]
     check(text_of(base_row).startswith("Café ® Core™") and text_of(base_row).endswith("100.0 (6)"),
           "%s: the baseline's index row %r" % (name, text_of(base_row)))
+    # The table of every machine: each once, in the index chart's order.
+    chart_labels = [text_of(row.find("th")).replace("baseline", "").strip() for row in charts[0].findall(".//tr")]
+    table_rows = rendered.findall(".//table[@class='grid machines']/tbody/tr")
+    check([text_of(row.find("th")).replace("baseline", "").strip() for row in table_rows] == chart_labels,
+          "%s: the table of every machine is not in the index chart's order" % name)
+    check([text_of(row.findall("td")[1]) for row in table_rows] ==
+          [text_of(row.find("td[@class='num']")) for row in charts[0].findall(".//tr")],
+          "%s: the table of every machine's indexes are not the chart's" % name)
     series_rows = rendered.findall(".//table[@class='grid series']/tbody/tr")
     times = [text_of(row.find("td")) for row in series_rows]
     expected_series = len(series) if len(series) > 1 else 0
     check(len(times) == expected_series and times == sorted(times), "%s: the series %r" % (name, times))
-    headers = rendered.findall(".//table[@class='grid descriptions']/thead/tr/th")
-    check(len(headers) == count + 1, "%s: a descriptions table of %d columns" % (name, len(headers) - 1))
+    # The descriptions: one row per description, with its machines counted
+    # and named in order of index, a field to a column. The result files
+    # have none beyond brand and model; the JSON files their processors and
+    # program.
+    headers = [text_of(th) for th in rendered.findall(".//table[@class='grid descriptions']/thead/tr/th")]
+    check(headers == ["Machines", "Processors", "Written by"], "%s: descriptions of %r" % (name, headers))
+    groups = []
+    for row in rendered.findall(".//table[@class='grid descriptions']/tbody/tr"):
+        cells = [text_of(td) for td in row.findall("td")]
+        counted = re.fullmatch(r"(\d+) machines?: (.*)", cells[0].replace("baseline", "").strip(), re.S)
+        check(counted is not None, "%s: a description of %r" % (name, cells[0]))
+        labels = [label.strip() for label in counted.group(2).split(", ")]
+        check(int(counted.group(1)) == len(labels), "%s: %s counted as %s" % (name, labels, counted.group(1)))
+        check(labels == [label for label in chart_labels if label in labels], "%s: %s out of order" % (name, labels))
+        groups.append((cells[1:], sorted(labels)))
+    series_labels = sorted(label for label in expected_labels if label.startswith("Series box"))
+    check(sorted(groups, reverse=True) == [(["4", "korvanti-cli 9.9"], series_labels),
+                                           (["", ""], sorted(set(expected_labels) - set(series_labels)))],
+          "%s: descriptions %r" % (name, groups))
     # A phone's width and a desktop's: the wide tables scroll inside their
     # own box, the page not, and nothing is cut off.
     fits(headless_browser.shared(), path, name)
@@ -336,7 +400,42 @@ def thousand_check(command, folder):
     path = os.path.join(folder, "page-1000.html")
     result = run(command, "--add", files, "--html", path)
     check(result.returncode == 0, "--html of 1,000 machines: %d %r" % (result.returncode, result.stderr))
-    fits(headless_browser.shared(), path, "1,000 machines")
+    size = os.path.getsize(path)
+    check(size < 1000000, "1,000 machines: a page of %d bytes" % size)
+    shown = fits(headless_browser.shared(), path, "1,000 machines")
+    # Scores 1000 + 37 i + 1009 k of test k, against m0000: the index rises
+    # with i, so the order is Host 0999 first.
+    codes = fleet_bench.CODES
+    expected = []
+    for i in reversed(range(1000)):
+        scores = [1000 + 37 * i + 1009 * k for k in range(len(codes))]
+        ratio = math.exp(sum(math.log(n / (1000 + 1009 * k)) for k, n in enumerate(scores)) / len(codes))
+        expected.append(("Host %04d" % i, 100 * ratio, [grouped(n) for n in scores]))
+    rows = shown["machines"]
+    check(len(rows) == 1000, "1,000 machines: a table of %d rows" % len(rows))
+    for rank, (row, (label, index, scores)) in enumerate(zip(rows, expected)):
+        label_shown = row[1].replace("baseline", "").strip()
+        index_shown = re.fullmatch(r"(\d+\.\d) \(7\)", row[2])
+        check(row[0] == str(rank + 1) and label_shown == label and index_shown is not None and
+              abs(float(index_shown.group(1)) - index) < 0.051 and row[3:10] == scores,
+              "1,000 machines: row %d reads %r, not %s, %.2f (7), %s" % (rank + 1, row, label, index, scores))
+    # The charts: the 50 of highest index, the 900 left out counted, the 50 of lowest.
+    ends = [label for label, _, _ in expected[:50]] + [None] + [label for label, _, _ in expected[-50:]]
+    check(len(shown["charts"]) == 8, "1,000 machines: %d charts" % len(shown["charts"]))
+    for chart in shown["charts"]:
+        labels = [None if row.startswith("\u22ee 900 machines between") else row.replace("baseline", "").strip()
+                  for row in chart]
+        check(labels == ends, "1,000 machines: a chart of %r" % labels)
+    check("The charts show the 50 machines of highest index and the 50 of lowest" in shown["text"],
+          "1,000 machines: the charts' part of the set is not said")
+    # The descriptions: the JSON files' (Host 0999 first) and the result
+    # files', 500 machines each, a field to a column.
+    odd = ", ".join("Host %04d" % i for i in reversed(range(1, 1000, 2)))
+    even = ", ".join("Host %04d" % i for i in reversed(range(0, 1000, 2)))
+    check(shown["descriptions"] == [["Machines", "Motherboard", "CPU", "C: harddisk", "Processors"],
+                                    ["500 machines: " + odd, "", "x86-64, 8 cores", "", "8"],
+                                    ["500 machines: " + even, "x86-64, 8 cores", "", "NVMe SSD 1 TB", ""]],
+          "1,000 machines: descriptions %r" % [[row[0][:60]] + row[1:] for row in shown["descriptions"]])
 
 
 def main():

@@ -49,10 +49,11 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Beyond 100 machines the charts hold the 100 of highest index and say so;
-// the descriptions table holds every machine.
-TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
-    std::vector<Machine> machines(101);
+// Beyond 100 machines the charts hold the 50 of highest index and the 50 of
+// lowest, with the machines left out counted between them, and say so; the
+// table of every machine holds them all, in order of index.
+TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
+    std::vector<Machine> machines(103);
     for (size_t i = 0; i < machines.size(); ++i) {
         std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
                       static_cast<unsigned>(1000 + i));
@@ -64,13 +65,38 @@ TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
     FleetPageInput input;
     input.fleet = MakeFleet(machines, skipped, 0);
     const std::string page = FleetPage(input);
-    EXPECT_NE(page.find("The charts show the 100 machines of highest index of 101"), std::string::npos);
-    // Two charts (the index and Dhrystone) of 100 rows each; m0, the
-    // baseline and lowest, is left out of them but not of the table.
+    EXPECT_NE(page.find("The charts show the 50 machines of highest index and the 50 of lowest (machines without "
+                        "an index last) of 103;"),
+              std::string::npos);
+    // Two charts (the index and Dhrystone) of 100 rows each, and the gap in each.
     EXPECT_EQ(Count(page, "</th><td><svg class=\"bar\""), 200u);
-    EXPECT_EQ(Count(page, "<tr class=\"base\">"), 0u);
-    EXPECT_EQ(Count(page, "<th>m0</th>"), 1u);
-    EXPECT_EQ(Count(page, "<th>m100</th>"), 3u);  // both charts and the table
+    EXPECT_EQ(Count(page, "<tr class=\"gap\"><td colspan=\"3\">&#x22EE; 3 machines between"), 2u);
+    // m102 is highest, m0 (the baseline) lowest: both in the charts; m52,
+    // m51 and m50 in the middle are left out of them.
+    const size_t table = page.find("<table class=\"grid machines\">");
+    ASSERT_NE(table, std::string::npos);
+    const std::string charts = page.substr(0, table);
+    const struct {
+        const char* label;
+        size_t charted;
+    } rows[] = {{"m102", 2}, {"m53", 2}, {"m52", 0}, {"m51", 0}, {"m50", 0}, {"m49", 2}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(Count(charts, std::string("<th>") + row.label + "</th>"), row.charted) << row.label;
+    }
+    EXPECT_EQ(Count(charts, "<th>m0 <span class=\"mark\">baseline</span></th>"), 2u);
+    // The table: every machine once, highest first, with its rank, index and score.
+    size_t at = table;
+    for (size_t rank = 1; rank <= machines.size(); ++rank) {
+        const size_t i = machines.size() - rank;
+        char index[16];
+        std::snprintf(index, sizeof index, "%.1f", 100.0 * (1000 + i) / 1000.0);
+        const std::string row = "<td>" + std::to_string(rank) + "</td><th>m" + std::to_string(i) +
+                                (i == 0 ? " <span class=\"mark\">baseline</span>" : "") + "</th><td>" + index +
+                                " (1)</td><td>" + GroupedNumber(1000 + i) + "</td><td class=\"na\">n/a</td>";
+        const size_t found = page.find(row, at);
+        ASSERT_NE(found, std::string::npos) << row;
+        at = found;
+    }
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,46 @@ TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
         at = found;
     }
     EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+// Machines of the same description make one row of the descriptions table,
+// counted and named in order of index; each field that any machine has is
+// a column. Brand and model, in the labels, make no row of their own.
+TEST(FleetPage, DescriptionsGroupedByTheirTexts) {
+    const struct {
+        const char* brand;
+        const char* cpu;
+        unsigned score;
+    } cases[] = {{"Acme", "X 4 cores", 900}, {"Acme", "Y 8 cores", 1200}, {"Bolt", "X 4 cores", 1000},
+                 {"Acme", "X 4 cores", 800}};
+    std::vector<Machine> machines(std::size(cases));
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u", cases[i].score);
+        machines[i].cells[0].code[0] = 'd';
+        StoreText(machines[i].description.texts[kBrand], cases[i].brand);
+        StoreText(machines[i].description.texts[kCpu], cases[i].cpu);
+    }
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, skipped, 0);
+    const std::string page = FleetPage(input);
+    EXPECT_NE(page.find("<thead><tr><th>Machines</th><th>CPU</th></tr></thead>\n<tbody>\n"
+                        "<tr><td class=\"members\"><b>1 machine</b>: <span>Acme (2)</span></td><td>Y 8 cores</td></tr>\n"
+                        "<tr><td class=\"members\"><b>3 machines</b>: <span>Bolt</span>, <span>Acme</span>, "
+                        "<span>Acme (3)</span></td><td>X 4 cores</td></tr>\n</tbody>"),
+              std::string::npos);
+
+    // Without a description beyond brand and model, the page says so.
+    for (Machine& machine : machines) {
+        StoreText(machine.description.texts[kCpu], "");
+    }
+    input.fleet = MakeFleet(machines, skipped, 0);
+    const std::string bare = FleetPage(input);
+    EXPECT_NE(bare.find("<h2>Descriptions</h2>\n<p class=\"note\">No machine has a description beyond its brand and "
+                        "model.</p>\n"),
+              std::string::npos);
+    EXPECT_EQ(bare.find("grid descriptions"), std::string::npos);
 }
 
 // A label's control characters show as spaces in the report and on the page,

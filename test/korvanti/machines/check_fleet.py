@@ -13,8 +13,15 @@
                                            strict HTML5 parse: every label and
                                            value rendered, a missing file
                                            named with its reason, no script,
-                                           no horizontal scrolling at 1280
-                                           and at 360 pixels
+                                           the table of every machine, the
+                                           descriptions one row per
+                                           description; and of 1,000 machines
+                                           (the benchmark's files): under
+                                           1 MB, every machine's row, the
+                                           charts' highest and lowest 50. At
+                                           360 and 1280 pixels nothing beyond
+                                           its cell or the window, no word of
+                                           a table broken over lines
 
 COMMAND is korvanti-cli with whatever runs it.
 """

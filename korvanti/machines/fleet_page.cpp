@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "fixed_text.h"
@@ -32,7 +33,7 @@ const char kStyle[] =
     ".chart{width:100%;table-layout:fixed}\n"
     ".chart th,.chart td{padding:1px 6px;vertical-align:middle}\n"
     ".chart th{text-align:left;font-weight:400;overflow-wrap:anywhere}\n"
-    ".chart td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
+    ".chart td.num{text-align:right;font-variant-numeric:tabular-nums}\n"
     ".chart tr.base th{font-weight:700}\n"
     "col.label{width:32%}col.num{width:26%}\n"
     "svg.bar{display:block;width:100%;height:12px}\n"
@@ -43,13 +44,32 @@ const char kStyle[] =
     ".skipped li{overflow-wrap:anywhere}\n"
     ".wide{overflow-x:auto;max-width:100%}\n"
     ".grid th,.grid td{padding:2px 8px;border-bottom:1px solid var(--rule);text-align:left;vertical-align:top;"
-    "overflow-wrap:anywhere}\n"
+    "overflow-wrap:break-word}\n"
     ".grid td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
     ".grid thead th{font-weight:600}\n"
-    ".descriptions tbody th{white-space:nowrap;font-weight:400;color:#57606a}\n"
+    ".chart tr.gap td{padding:3px 6px;color:#57606a;font-size:12px;border:1px dashed var(--rule);"
+    "border-width:1px 0}\n"
+    ".note .n,.members span{display:inline-block}\n"
+    ".machines{width:max-content;font-size:13px}.machines th,.machines td{padding:2px 5px}.machines td{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
+    ".machines td.t{text-align:left}"
+    ".machines tbody th{font-weight:400}.machines tr.base th{font-weight:700}.grid td.na{color:#8c959f}\n"
+    ".machines tbody th,.series td:nth-child(2),.drives td:first-child{min-width:9em}\n"
+    ".descriptions td{min-width:5em}.descriptions td.members{min-width:16em;max-width:40em}\n"
+    ".series td:first-child{white-space:nowrap}\n"
     "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
+    "@media (max-width:600px){body{padding:10px 8px}.chart th,.chart td{padding:1px 3px}}\n"
     "@media print{body{max-width:none;padding:0;font-size:10px}h2{break-after:avoid}"
     ".chart tr,.grid tr{break-inside:avoid}.wide{overflow:visible}}\n";
+
+// A figure of a chart's narrow number column: grouped, and free to break
+// after a group separator where the column is narrower than the figure.
+std::string ChartNumber(int64_t value) {
+    std::string text = GroupedNumber(value);
+    for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', at + 6)) {
+        text.insert(at + 1, "<wbr>");
+    }
+    return text;
+}
 
 std::string Bar(int64_t value, int64_t largest, const char* kind) {
     const int64_t width = largest > 0 && value > 0 ? std::max<int64_t>(1, value * kScale / largest) : 0;
@@ -57,12 +77,21 @@ std::string Bar(int64_t value, int64_t largest, const char* kind) {
            (std::string(kind) == "copies" ? "4\" y=\"8" : "10") + "\"/>";
 }
 
+// A column of the descriptions table: its heading and a machine's text.
+struct DescriptionField {
+    std::string name;
+    std::function<std::string(const Machine&)> text;
+};
+
 class Page {
 public:
     explicit Page(const FleetPageInput& input) : input_(input), fleet_(input.fleet), machines_(*fleet_.machines) {
         charted_ = fleet_.order;
         if (charted_.size() > kFleetChartMachines) {
-            charted_.resize(kFleetChartMachines);
+            // The highest and the lowest: the outliers an operator looks for.
+            constexpr size_t half = kFleetChartMachines / 2;
+            charted_.erase(charted_.begin() + half, charted_.end() - half);
+            gapAt_ = half;
         }
     }
 
@@ -77,15 +106,17 @@ public:
                     ". For every test a longer bar is better (more work per second).</p>\n";
         }
         if (charted_.size() < machines_.size()) {
-            out_ += "<p class=\"note\">The charts show the " + std::to_string(charted_.size()) +
-                    " machines of highest index of " + std::to_string(machines_.size()) +
-                    "; the tables below hold every machine.</p>\n";
+            out_ += "<p class=\"note\">The charts show the " + std::to_string(gapAt_) +
+                    " machines of highest index and the " + std::to_string(charted_.size() - gapAt_) +
+                    " of lowest (machines without an index last) of " + GroupedNumber(machines_.size()) +
+                    "; the table of every machine below holds them all.</p>\n";
         }
         Skipped();
         IndexChart();
         for (size_t i = 0; i < kTestCount; ++i) {
             TestChart(kTestCatalogue[i]);
         }
+        EveryMachine();
         Series();
         Drives();
         Descriptions();
@@ -114,6 +145,15 @@ private:
                 "</colgroup>\n<tbody>\n";
     }
 
+    // Between the highest and the lowest of a chart, the machines left out.
+    void Gap(size_t row) {
+        if (gapAt_ != 0 && row == gapAt_) {
+            out_ += "<tr class=\"gap\"><td colspan=\"3\">&#x22EE; " +
+                    GroupedNumber(machines_.size() - charted_.size()) +
+                    " machines between, in the table of every machine</td></tr>\n";
+        }
+    }
+
     void RowStart(size_t position) {
         const bool base = static_cast<int>(position) == fleet_.baseline;
         out_ += std::string("<tr") + (base ? " class=\"base\"" : "") + "><th>" + Label(position) +
@@ -132,8 +172,10 @@ private:
         for (size_t position : charted_) {
             largest = std::max(largest, fleet_.indexes[position].value);
         }
-        for (size_t position : charted_) {
+        for (size_t row = 0; row < charted_.size(); ++row) {
+            const size_t position = charted_[row];
             const MachineIndex& index = fleet_.indexes[position];
+            Gap(row);
             RowStart(position);
             const int64_t width =
                 index.known && largest > 0 ? std::max<int64_t>(1, static_cast<int64_t>(index.value / largest * kScale))
@@ -171,9 +213,11 @@ private:
         ChartHead(FleetText(TestName(test.code)) + " <span class=\"note\">(" + FleetText(unit) + ")</span>",
                   "Higher is better. A whisker spans the lowest to the highest of a machine&#x2019;s "
                   "measurements; a thin light bar is its score with N copies at once.");
-        for (size_t position : charted_) {
+        for (size_t row = 0; row < charted_.size(); ++row) {
+            const size_t position = charted_[row];
             const Machine& machine = machines_[position];
             uint32_t score = 0;
+            Gap(row);
             RowStart(position);
             if (!machine.Score(test.code, score)) {
                 out_ += "</td><td class=\"num\"><span class=\"na\">n/a</span></td></tr>\n";
@@ -182,7 +226,7 @@ private:
             const MachineTestRun* run = machine.RunOf(test.code);
             out_ += "<svg class=\"bar\" viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\">" +
                     Bar(score, largest, "bar");
-            std::string text = GroupedNumber(score);
+            std::string text = ChartNumber(score);
             if (run != nullptr && run->count > 1 && largest > 0) {
                 out_ += "<line class=\"whisker\" x1=\"" + std::to_string(run->min * kScale / largest) +
                         "\" x2=\"" + std::to_string(run->max * kScale / largest) + "\" y1=\"5\" y2=\"5\"/>";
@@ -190,12 +234,45 @@ private:
             if (run != nullptr && run->copies > 1) {
                 const int64_t together = static_cast<int64_t>(std::min<uint64_t>(run->copiesScore, INT64_MAX / kScale));
                 out_ += Bar(together, largest, "copies");
-                text += "<br><span class=\"note\">" + std::to_string(run->copies) + " copies: " +
-                        GroupedNumber(together) + "</span>";
+                text += "<br><span class=\"note\">" + std::to_string(run->copies) + "&#xA0;copies: <span class=\"n\">" +
+                        ChartNumber(together) + "</span></span>";
             }
             out_ += "</svg></td><td class=\"num\">" + text + "</td></tr>\n";
         }
         out_ += "</tbody></table>\n";
+    }
+
+    // Every machine in order of index, one compact row each: where the charts
+    // show part of a large set, the rest is here.
+    void EveryMachine() {
+        if (machines_.empty()) {
+            return;
+        }
+        out_ += "<h2>Every machine</h2>\n<p class=\"note\">In order of index, highest first; the index with the "
+                "tests it rests on in brackets.</p>\n<div class=\"wide\"><table class=\"grid machines\"><thead><tr>"
+                "<th>#</th><th>Machine</th><th>Index</th>";
+        for (size_t i = 0; i < kTestCount; ++i) {
+            out_ += std::string("<th>") + ShortTestName(kTestCatalogue[i].code) + "</th>";
+        }
+        out_ += "<th>Run (UTC)</th><th>File</th></tr></thead>\n<tbody>\n";
+        for (size_t rank = 0; rank < fleet_.order.size(); ++rank) {
+            const size_t position = fleet_.order[rank];
+            const bool base = static_cast<int>(position) == fleet_.baseline;
+            const MachineIndex& index = fleet_.indexes[position];
+            out_ += std::string(base ? "<tr class=\"base\">" : "<tr>") + "<td>" + std::to_string(rank + 1) +
+                    "</td><th>" + Label(position) + (base ? " <span class=\"mark\">baseline</span>" : "") + "</th>" +
+                    (index.known ? "<td>" + IndexText(index) + " (" + std::to_string(index.tests) + ")</td>"
+                                 : "<td class=\"na\">n/a</td>");
+            for (size_t i = 0; i < kTestCount; ++i) {
+                uint32_t score = 0;
+                out_ += machines_[position].Score(kTestCatalogue[i].code, score)
+                            ? "<td>" + GroupedNumber(score) + "</td>"
+                            : "<td class=\"na\">n/a</td>";
+            }
+            out_ += "<td class=\"t\">" + FleetText(machines_[position].runTime) + "</td><td class=\"t\">" +
+                    FleetText(machines_[position].file) + "</td></tr>\n";
+        }
+        out_ += "</tbody></table></div>\n";
     }
 
     // Machines of one label with times: that machine over time.
@@ -270,55 +347,84 @@ private:
         }
     }
 
-    void DescriptionRow(const std::string& name, const std::vector<std::string>& texts) {
-        if (std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); })) {
-            return;
-        }
-        out_ += "<tr><th>" + name + "</th>";
-        for (const std::string& text : texts) {
-            out_ += "<td>" + FleetText(text) + "</td>";
-        }
-        out_ += "</tr>\n";
-    }
-
+    // The descriptions: machines whose descriptions are the same make one
+    // row, with their count and labels, and each field is a column, so that
+    // a field reads across however many machines there are. Brand and model
+    // are in the labels, a machine's file and run time in the table of every
+    // machine.
     void Descriptions() {
         if (machines_.empty()) {
             return;
         }
-        out_ += "<h2>Descriptions</h2>\n<div class=\"wide\"><table class=\"grid descriptions\"><thead><tr><th></th>";
-        for (size_t position : fleet_.order) {
-            out_ += "<th>" + Label(position) + "</th>";
-        }
-        out_ += "</tr></thead>\n<tbody>\n";
-        auto column = [&](auto text) {
-            std::vector<std::string> texts;
-            for (size_t position : fleet_.order) {
-                texts.push_back(text(machines_[position]));
-            }
-            return texts;
-        };
-        DescriptionRow("File", column([](const Machine& m) { return m.file; }));
+        std::vector<DescriptionField> fields;
         for (int i = 0; i < kGeneralTextCount; ++i) {
-            const char* name = kGeneralTexts[i].reportLabel != nullptr ? kGeneralTexts[i].reportLabel : "OS";
-            DescriptionRow(name, column([i](const Machine& m) { return FieldText(m.description.texts[i]); }));
+            if (i != kBrand && i != kModel) {
+                fields.push_back({kGeneralTexts[i].reportLabel != nullptr ? kGeneralTexts[i].reportLabel : "OS",
+                                  [i](const Machine& m) { return FieldText(m.description.texts[i]); }});
+            }
         }
         for (int drive = 0; drive < kDescribedDriveCount; ++drive) {
             for (const DriveTextInfo& text : kDriveTexts) {
-                DescriptionRow(std::string(1, DriveLetter(drive)) + ": " + text.name,
-                               column([&](const Machine& m) {
-                                   return DriveInUse(m.description, drive) ? FieldText(m.description.drives[drive].*
-                                                                                       (text.field))
-                                                                           : std::string();
-                               }));
+                fields.push_back({std::string(1, DriveLetter(drive)) + ": " + text.name, [drive, &text](const Machine& m) {
+                                      return DriveInUse(m.description, drive)
+                                                 ? FieldText(m.description.drives[drive].*(text.field))
+                                                 : std::string();
+                                  }});
             }
         }
-        DescriptionRow("Run (UTC)", column([](const Machine& m) { return m.runTime; }));
-        DescriptionRow("Processors", column([](const Machine& m) {
-                           return m.processors > 0 ? std::to_string(m.processors) : std::string();
-                       }));
-        DescriptionRow("Written by", column([](const Machine& m) {
-                           return m.program.empty() ? m.program : m.program + " " + m.version;
-                       }));
+        fields.push_back({"Processors", [](const Machine& m) {
+                              return m.processors > 0 ? std::to_string(m.processors) : std::string();
+                          }});
+        fields.push_back({"Written by", [](const Machine& m) {
+                              return m.program.empty() ? m.program : m.program + " " + m.version;
+                          }});
+
+        // The groups in order of their first machine's index.
+        std::map<std::vector<std::string>, size_t> byTexts;
+        std::vector<std::vector<std::string>> texts;
+        std::vector<std::vector<size_t>> members;
+        for (size_t position : fleet_.order) {
+            std::vector<std::string> key;
+            for (const DescriptionField& field : fields) {
+                key.push_back(field.text(machines_[position]));
+            }
+            const auto found = byTexts.emplace(key, texts.size());
+            if (found.second) {
+                texts.push_back(key);
+                members.emplace_back();
+            }
+            members[found.first->second].push_back(position);
+        }
+        std::vector<size_t> shown;
+        for (size_t field = 0; field < fields.size(); ++field) {
+            if (std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return !t[field].empty(); })) {
+                shown.push_back(field);
+            }
+        }
+        out_ += "<h2>Descriptions</h2>\n";
+        if (shown.empty()) {
+            out_ += "<p class=\"note\">No machine has a description beyond its brand and model.</p>\n";
+            return;
+        }
+        out_ += "<p class=\"note\">Machines of the same description in one row (brand and model are in their "
+                "labels).</p>\n<div class=\"wide\"><table class=\"grid descriptions\"><thead><tr><th>Machines</th>";
+        for (size_t field : shown) {
+            out_ += "<th>" + FleetText(fields[field].name) + "</th>";
+        }
+        out_ += "</tr></thead>\n<tbody>\n";
+        for (size_t group = 0; group < texts.size(); ++group) {
+            const size_t count = members[group].size();
+            out_ += "<tr><td class=\"members\"><b>" + GroupedNumber(count) + (count == 1 ? " machine" : " machines") +
+                    "</b>:";
+            for (size_t i = 0; i < count; ++i) {
+                out_ += (i == 0 ? " <span>" : ", <span>") + Label(members[group][i]) + "</span>";
+            }
+            out_ += "</td>";
+            for (size_t field : shown) {
+                out_ += "<td>" + FleetText(texts[group][field]) + "</td>";
+            }
+            out_ += "</tr>\n";
+        }
         out_ += "</tbody></table></div>\n";
     }
 
@@ -340,6 +446,7 @@ private:
     const Fleet& fleet_;
     const std::vector<Machine>& machines_;
     std::vector<size_t> charted_;
+    size_t gapAt_ = 0;  // the chart row before which the machines left out stand; 0: none
     std::string out_;
 };
 

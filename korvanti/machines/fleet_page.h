@@ -1,7 +1,8 @@
 // The machine set as one self-contained HTML page: the index chart, a chart
 // per test with a bar per machine (whiskers and N-copy scores where a
-// machine's JSON has them), series of one machine over time, each machine's
-// drives and the descriptions side by side. No script, nothing outside it.
+// machine's JSON has them), a table of every machine's index and scores,
+// series of one machine over time, each machine's drives and the
+// descriptions. No script, nothing outside it.
 #pragma once
 #include <ctime>
 #include <string>
@@ -10,8 +11,9 @@
 
 namespace korvanti {
 
-// The charts show at most this many machines, those of highest index; the
-// tables below them hold every machine, and the page says so.
+// The charts show at most this many machines: of a larger set, the half of
+// highest index and the half of lowest (machines without an index count as
+// lowest), the page says so, and its table of every machine holds them all.
 constexpr size_t kFleetChartMachines = 100;
 
 struct FleetPageInput {

@@ -13,15 +13,24 @@
                                            strict HTML5 parse: every label and
                                            value rendered, a missing file
                                            named with its reason, no script,
-                                           no horizontal scrolling at 1280
-                                           and at 360 pixels
+                                           the table of every machine, the
+                                           descriptions one row per
+                                           description; and of 1,000 machines
+                                           (the benchmark's files): under
+                                           1 MB, every machine's row, the
+                                           charts' highest and lowest 50. At
+                                           360 and 1280 pixels nothing beyond
+                                           its cell or the window, no word of
+                                           a table broken over lines
 
 COMMAND is korvanti-cli with whatever runs it.
 """
 import csv
 import io
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -29,6 +38,10 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "documents"))
 from xml.etree import ElementTree  # noqa: E402,F401
 from check_json import check, fail, parse, result_file  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "browser"))
+import headless_browser  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "korvanti"))
+import fleet_bench  # noqa: E402
 
 TESTS = ["Dhrystone 2.1 Performance", "Whetstone Performance", "Eight queens problem", "Matrix operations",
          "Number crunch performance", "Floating point performance", "Memory throughput"]
@@ -187,8 +200,104 @@ def grouped(number):
     return "{:,}".format(number)
 
 
+# Run in the page as the browser laid it out: what does not fit. Each element
+# stays inside the table cell it is in, and inside the window unless a box
+# that scrolls (the wide tables') holds it; no element's content is wider
+# than the element, unless it scrolls; the page itself does not scroll
+# sideways. Also the narrowest chart bar.
+FITS = r"""(function () {
+  var problems = [], root = document.documentElement, width = window.innerWidth;
+  function name(e) {
+    return '<' + e.tagName.toLowerCase() + (e.getAttribute('class') ? ' class=' + e.getAttribute('class') : '') +
+      '> ' + JSON.stringify((e.textContent || '').trim().slice(0, 40));
+  }
+  var all = document.body.getElementsByTagName('*'), scrolls = new Set(), i, e;
+  for (i = 0; i < all.length; i++) {
+    if (getComputedStyle(all[i]).overflowX != 'visible') scrolls.add(all[i]);
+  }
+  function scrolled(e) {
+    for (var up = e.parentElement; up && up != document.body; up = up.parentElement) if (scrolls.has(up)) return true;
+    return false;
+  }
+  for (i = 0; i < all.length; i++) {
+    e = all[i];
+    var r = e.getBoundingClientRect();
+    if (!r.width && !r.height) continue;
+    var cell = e.parentElement && e.parentElement.closest('td,th');
+    if (cell) {
+      var c = cell.getBoundingClientRect();
+      if (r.left < c.left - 1 || r.right > c.right + 1)
+        problems.push(name(e) + ' reaches beyond its cell (' + Math.round(r.left) + '..' + Math.round(r.right) +
+                      ' in ' + Math.round(c.left) + '..' + Math.round(c.right) + ')');
+    }
+    if (e.clientWidth && e.scrollWidth > e.clientWidth + 1 && !scrolls.has(e))
+      problems.push('the content of ' + name(e) + ' is ' + e.scrollWidth + ' px wide in ' + e.clientWidth);
+    if (!scrolled(e) && (r.left < -1 || r.right > width + 1))
+      problems.push(name(e) + ' reaches beyond the window (' + Math.round(r.left) + '..' + Math.round(r.right) + ')');
+  }
+  if (root.scrollWidth > root.clientWidth)
+    problems.push('the page is ' + root.scrollWidth + ' px wide in ' + root.clientWidth);
+  // The tables read across: no word of theirs broken over lines (a break
+  // after a hyphen or a folder's slash is a word's end).
+  var broken = [], range = document.createRange();
+  [].forEach.call(document.querySelectorAll('table.grid'), function (table) {
+    var walk = document.createTreeWalker(table, NodeFilter.SHOW_TEXT), node, word, words = /[^\s\/-]+[\/-]?/g;
+    while ((node = walk.nextNode())) {
+      while ((word = words.exec(node.data))) {
+        range.setStart(node, word.index);
+        range.setEnd(node, word.index + word[0].length);
+        var tops = new Set();
+        [].forEach.call(range.getClientRects(), function (r) { if (r.width) tops.add(Math.round(r.top)); });
+        if (tops.size > 1) broken.push(JSON.stringify(word[0]) + ' in ' + name(node.parentElement));
+      }
+    }
+  });
+  if (broken.length)
+    problems.push(broken.length + ' words of the tables broken over lines: ' + broken.slice(0, 4).join('; '));
+  var bars = [].map.call(document.querySelectorAll('svg.bar'), function (e) { return e.getBoundingClientRect().width; });
+  return {width: width, problems: problems.length, first: problems.slice(0, 6),
+          narrowest: bars.length ? Math.min.apply(null, bars) : null};
+})()"""
+
+
+# What the page shows as tables: the rows of the table of every machine (each
+# cell's text), each chart's rows (the label, or the text of a gap), and the
+# text of the whole page.
+SHOWN = r"""(function () {
+  function texts(cells) { return [].map.call(cells, function (c) { return c.textContent.trim(); }); }
+  return {
+    machines: [].map.call(document.querySelectorAll('table.machines tbody tr'), function (r) { return texts(r.cells); }),
+    charts: [].map.call(document.querySelectorAll('table.chart'), function (t) {
+      return [].map.call(t.querySelectorAll('tbody tr'), function (r) { return r.cells[0].textContent.trim(); });
+    }),
+    descriptions: [].map.call(document.querySelectorAll('table.descriptions tr'), function (r) { return texts(r.cells); }),
+    text: document.body.textContent
+  };
+})()"""
+
+
+def fits(browser, path, name):
+    """At 360 and at 1280 pixels: nothing beyond its cell or the window, no
+    word of a table broken, every chart bar drawn. One browser for every
+    page and width, one load of the page for both widths. Returns what
+    SHOWN finds at 1280 pixels."""
+    try:
+        browser.load(path, 360, 900)
+        for width in (360, 1280):
+            browser.resize(width, 900)
+            found = browser.evaluate(FITS)
+            check(found["width"] == width, "%s: a window of %s pixels, not %d" % (name, found["width"], width))
+            check(found["problems"] == 0, "%s at %d pixels: %d elements do not fit: %s" %
+                  (name, width, found["problems"], "; ".join(found["first"])))
+            check(found["narrowest"] is None or found["narrowest"] >= 20,
+                  "%s at %d pixels: a chart bar %s pixels wide" % (name, width, found["narrowest"]))
+        return browser.evaluate(SHOWN)
+    except headless_browser.BrowserError as error:
+        fail("%s: the browser: %s" % (name, error))
+
+
 def page_check(command, folder, count):
-    from check_html import WIDTH, dom, layout, measured, self_contained, strict_parse, text_of
+    from check_html import dom, self_contained, strict_parse, text_of
     sub = os.path.join(folder, "set-%d" % count)
     os.mkdir(sub)
     codes = "dwqcnfm"
@@ -210,9 +319,12 @@ def page_check(command, folder, count):
             expected_labels.append("Café ™")
         elif i in (2, 3) or (count > 3 and i == count - 1):
             # One machine run three times: a series, with whiskers and copies.
-            runs = [(scores[0][0], [scores[0][1] - 5, scores[0][1], scores[0][1] + 9], 2, 2 * scores[0][1] - 100)]
+            # One copies figure far wider than its column: it breaks after a
+            # group rather than out of its cell.
+            together = 98765432101234 if i == 3 else 2 * scores[0][1] - 100
+            runs = [(scores[0][0], [scores[0][1] - 5, scores[0][1], scores[0][1] + 9], 2, together)]
             write(name + ".json", machine_json("Series box", scores, "2026-0%d-01T10:00:00Z" % (9 - i % 7), runs))
-            values.append(grouped(2 * scores[0][1] - 100))
+            values.append(grouped(together))
         else:
             write(name + ".kvr", kvr(scores, b"Host", b"<&\"%03d'>" % i))
             expected_labels.append("Host <&\"%03d'>" % i)
@@ -231,7 +343,7 @@ def page_check(command, folder, count):
     name = "%d machines" % count
     tree = strict_parse(page, name)
     self_contained(tree, page, name)
-    rendered = dom(folder, path, "--window-size=%d,900" % WIDTH)
+    rendered = dom(folder, path, "--window-size=1280,900")
     text = text_of(rendered.find(".//body"))
     check(rendered.find(".//script") is None, name + ": a script element")
     check("%s: unreachable: no route to host" % gone in text, name + ": the missing file is not named")
@@ -250,18 +362,87 @@ def page_check(command, folder, count):
     base_row = [row for row in charts[0].findall(".//tr") if row.get("class") == "base"][0]
     check(text_of(base_row).startswith("Café ® Core™") and text_of(base_row).endswith("100.0 (6)"),
           "%s: the baseline's index row %r" % (name, text_of(base_row)))
+    # The table of every machine: each once, in the index chart's order.
+    chart_labels = [text_of(row.find("th")).replace("baseline", "").strip() for row in charts[0].findall(".//tr")]
+    table_rows = rendered.findall(".//table[@class='grid machines']/tbody/tr")
+    check([text_of(row.find("th")).replace("baseline", "").strip() for row in table_rows] == chart_labels,
+          "%s: the table of every machine is not in the index chart's order" % name)
+    check([text_of(row.findall("td")[1]) for row in table_rows] ==
+          [text_of(row.find("td[@class='num']")) for row in charts[0].findall(".//tr")],
+          "%s: the table of every machine's indexes are not the chart's" % name)
     series_rows = rendered.findall(".//table[@class='grid series']/tbody/tr")
     times = [text_of(row.find("td")) for row in series_rows]
     expected_series = len(series) if len(series) > 1 else 0
     check(len(times) == expected_series and times == sorted(times), "%s: the series %r" % (name, times))
-    headers = rendered.findall(".//table[@class='grid descriptions']/thead/tr/th")
-    check(len(headers) == count + 1, "%s: a descriptions table of %d columns" % (name, len(headers) - 1))
-    width, _ = measured(folder, path)
-    check(width <= WIDTH, "%s: %d pixels wide in a %d-pixel window" % (name, width, WIDTH))
-    # A phone's width: the wide tables scroll inside their own box, the page not.
-    scroll, narrowest, _ = layout(folder, path, 360)
-    check(scroll <= 360, "%s: %d pixels wide in a 360-pixel window" % (name, scroll))
-    check(narrowest >= 20, "%s: a chart %d pixels wide at 360 pixels" % (name, narrowest))
+    # The descriptions: one row per description, with its machines counted
+    # and named in order of index, a field to a column. The result files
+    # have none beyond brand and model; the JSON files their processors and
+    # program.
+    headers = [text_of(th) for th in rendered.findall(".//table[@class='grid descriptions']/thead/tr/th")]
+    check(headers == ["Machines", "Processors", "Written by"], "%s: descriptions of %r" % (name, headers))
+    groups = []
+    for row in rendered.findall(".//table[@class='grid descriptions']/tbody/tr"):
+        cells = [text_of(td) for td in row.findall("td")]
+        counted = re.fullmatch(r"(\d+) machines?: (.*)", cells[0].replace("baseline", "").strip(), re.S)
+        check(counted is not None, "%s: a description of %r" % (name, cells[0]))
+        labels = [label.strip() for label in counted.group(2).split(", ")]
+        check(int(counted.group(1)) == len(labels), "%s: %s counted as %s" % (name, labels, counted.group(1)))
+        check(labels == [label for label in chart_labels if label in labels], "%s: %s out of order" % (name, labels))
+        groups.append((cells[1:], sorted(labels)))
+    series_labels = sorted(label for label in expected_labels if label.startswith("Series box"))
+    check(sorted(groups, reverse=True) == [(["4", "korvanti-cli 9.9"], series_labels),
+                                           (["", ""], sorted(set(expected_labels) - set(series_labels)))],
+          "%s: descriptions %r" % (name, groups))
+    # A phone's width and a desktop's: the wide tables scroll inside their
+    # own box, the page not, and nothing is cut off.
+    fits(headless_browser.shared(), path, name)
+
+
+def thousand_check(command, folder):
+    """1,000 machines, as the benchmark makes them (half with a measured run
+    and copies, each with a drive)."""
+    files = os.path.join(folder, "set-1000")
+    os.mkdir(files)
+    fleet_bench.make_files(files, 1000)
+    path = os.path.join(folder, "page-1000.html")
+    result = run(command, "--add", files, "--html", path)
+    check(result.returncode == 0, "--html of 1,000 machines: %d %r" % (result.returncode, result.stderr))
+    size = os.path.getsize(path)
+    check(size < 1000000, "1,000 machines: a page of %d bytes" % size)
+    shown = fits(headless_browser.shared(), path, "1,000 machines")
+    # Scores 1000 + 37 i + 1009 k of test k, against m0000: the index rises
+    # with i, so the order is Host 0999 first.
+    codes = fleet_bench.CODES
+    expected = []
+    for i in reversed(range(1000)):
+        scores = [1000 + 37 * i + 1009 * k for k in range(len(codes))]
+        ratio = math.exp(sum(math.log(n / (1000 + 1009 * k)) for k, n in enumerate(scores)) / len(codes))
+        expected.append(("Host %04d" % i, 100 * ratio, [grouped(n) for n in scores]))
+    rows = shown["machines"]
+    check(len(rows) == 1000, "1,000 machines: a table of %d rows" % len(rows))
+    for rank, (row, (label, index, scores)) in enumerate(zip(rows, expected)):
+        label_shown = row[1].replace("baseline", "").strip()
+        index_shown = re.fullmatch(r"(\d+\.\d) \(7\)", row[2])
+        check(row[0] == str(rank + 1) and label_shown == label and index_shown is not None and
+              abs(float(index_shown.group(1)) - index) < 0.051 and row[3:10] == scores,
+              "1,000 machines: row %d reads %r, not %s, %.2f (7), %s" % (rank + 1, row, label, index, scores))
+    # The charts: the 50 of highest index, the 900 left out counted, the 50 of lowest.
+    ends = [label for label, _, _ in expected[:50]] + [None] + [label for label, _, _ in expected[-50:]]
+    check(len(shown["charts"]) == 8, "1,000 machines: %d charts" % len(shown["charts"]))
+    for chart in shown["charts"]:
+        labels = [None if row.startswith("\u22ee 900 machines between") else row.replace("baseline", "").strip()
+                  for row in chart]
+        check(labels == ends, "1,000 machines: a chart of %r" % labels)
+    check("The charts show the 50 machines of highest index and the 50 of lowest" in shown["text"],
+          "1,000 machines: the charts' part of the set is not said")
+    # The descriptions: the JSON files' (Host 0999 first) and the result
+    # files', 500 machines each, a field to a column.
+    odd = ", ".join("Host %04d" % i for i in reversed(range(1, 1000, 2)))
+    even = ", ".join("Host %04d" % i for i in reversed(range(0, 1000, 2)))
+    check(shown["descriptions"] == [["Machines", "Motherboard", "CPU", "C: harddisk", "Processors"],
+                                    ["500 machines: " + odd, "", "x86-64, 8 cores", "", "8"],
+                                    ["500 machines: " + even, "x86-64, 8 cores", "", "NVMe SSD 1 TB", ""]],
+          "1,000 machines: descriptions %r" % [[row[0][:60]] + row[1:] for row in shown["descriptions"]])
 
 
 def main():
@@ -274,6 +455,7 @@ def main():
         elif sys.argv[1] == "page":
             for count in (3, 50):
                 page_check(command, folder, count)
+            thousand_check(command, folder)
         else:
             fail("unknown check " + sys.argv[1])
     print("ok")

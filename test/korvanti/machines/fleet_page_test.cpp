@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,11 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Beyond 100 machines the charts hold the 100 of highest index and say so;
-// the descriptions table holds every machine.
-TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
-    std::vector<Machine> machines(101);
+// Beyond 100 machines the charts hold the 50 of highest index and the 50 of
+// lowest, with the machines left out counted between them, and say so; the
+// table of every machine holds them all, in order of index.
+TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
+    std::vector<Machine> machines(103);
     for (size_t i = 0; i < machines.size(); ++i) {
         std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
                       static_cast<unsigned>(1000 + i));
@@ -64,14 +66,79 @@ TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
     FleetPageInput input;
     input.fleet = MakeFleet(machines, skipped, 0);
     const std::string page = FleetPage(input);
-    EXPECT_NE(page.find("The charts show the 100 machines of highest index of 101"), std::string::npos);
-    // Two charts (the index and Dhrystone) of 100 rows each; m0, the
-    // baseline and lowest, is left out of them but not of the table.
+    EXPECT_NE(page.find("The charts show the 50 machines of highest index and the 50 of lowest (machines without "
+                        "an index last) of 103;"),
+              std::string::npos);
+    // Two charts (the index and Dhrystone) of 100 rows each, and the gap in each.
     EXPECT_EQ(Count(page, "</th><td><svg class=\"bar\""), 200u);
-    EXPECT_EQ(Count(page, "<tr class=\"base\">"), 0u);
-    EXPECT_EQ(Count(page, "<th>m0</th>"), 1u);
-    EXPECT_EQ(Count(page, "<th>m100</th>"), 3u);  // both charts and the table
+    EXPECT_EQ(Count(page, "<tr class=\"gap\"><td colspan=\"3\">&#x22EE; 3 machines between"), 2u);
+    // m102 is highest, m0 (the baseline) lowest: both in the charts; m52,
+    // m51 and m50 in the middle are left out of them.
+    const size_t table = page.find("<table class=\"grid machines\">");
+    ASSERT_NE(table, std::string::npos);
+    const std::string charts = page.substr(0, table);
+    const struct {
+        const char* label;
+        size_t charted;
+    } rows[] = {{"m102", 2}, {"m53", 2}, {"m52", 0}, {"m51", 0}, {"m50", 0}, {"m49", 2}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(Count(charts, std::string("<th>") + row.label + "</th>"), row.charted) << row.label;
+    }
+    EXPECT_EQ(Count(charts, "<th>m0 <span class=\"mark\">baseline</span></th>"), 2u);
+    // The table: every machine once, highest first, with its rank, index and score.
+    size_t at = table;
+    for (size_t rank = 1; rank <= machines.size(); ++rank) {
+        const size_t i = machines.size() - rank;
+        char index[16];
+        std::snprintf(index, sizeof index, "%.1f", 100.0 * (1000 + i) / 1000.0);
+        const std::string row = "<td>" + std::to_string(rank) + "</td><th>m" + std::to_string(i) +
+                                (i == 0 ? " <span class=\"mark\">baseline</span>" : "") + "</th><td>" + index +
+                                " (1)</td><td>" + GroupedNumber(1000 + i) + "</td><td class=\"na\">n/a</td>";
+        const size_t found = page.find(row, at);
+        ASSERT_NE(found, std::string::npos) << row;
+        at = found;
+    }
     EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+// Machines of the same description make one row of the descriptions table,
+// counted and named in order of index; each field that any machine has is
+// a column. Brand and model, in the labels, make no row of their own.
+TEST(FleetPage, DescriptionsGroupedByTheirTexts) {
+    const struct {
+        const char* brand;
+        const char* cpu;
+        unsigned score;
+    } cases[] = {{"Acme", "X 4 cores", 900}, {"Acme", "Y 8 cores", 1200}, {"Bolt", "X 4 cores", 1000},
+                 {"Acme", "X 4 cores", 800}};
+    std::vector<Machine> machines(std::size(cases));
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u", cases[i].score);
+        machines[i].cells[0].code[0] = 'd';
+        StoreText(machines[i].description.texts[kBrand], cases[i].brand);
+        StoreText(machines[i].description.texts[kCpu], cases[i].cpu);
+    }
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, skipped, 0);
+    const std::string page = FleetPage(input);
+    EXPECT_NE(page.find("<thead><tr><th>Machines</th><th>CPU</th></tr></thead>\n<tbody>\n"
+                        "<tr><td class=\"members\"><b>1 machine</b>: <span>Acme (2)</span></td><td>Y 8 cores</td></tr>\n"
+                        "<tr><td class=\"members\"><b>3 machines</b>: <span>Bolt</span>, <span>Acme</span>, "
+                        "<span>Acme (3)</span></td><td>X 4 cores</td></tr>\n</tbody>"),
+              std::string::npos);
+
+    // Without a description beyond brand and model, the page says so.
+    for (Machine& machine : machines) {
+        StoreText(machine.description.texts[kCpu], "");
+    }
+    input.fleet = MakeFleet(machines, skipped, 0);
+    const std::string bare = FleetPage(input);
+    EXPECT_NE(bare.find("<h2>Descriptions</h2>\n<p class=\"note\">No machine has a description beyond its brand and "
+                        "model.</p>\n"),
+              std::string::npos);
+    EXPECT_EQ(bare.find("grid descriptions"), std::string::npos);
 }
 
 // A label's control characters show as spaces in the report and on the page,

@@ -191,6 +191,12 @@ class HeadlessBrowser:
             raise BrowserError("%s: %s" % (path, navigated["errorText"]))
         self.wait_for("Page.loadEventFired")
 
+    def resize(self, width, height):
+        """The loaded page in a viewport WIDTH x HEIGHT pixels, laid out anew
+        without loading it again."""
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
         if "exceptionDetails" in result:

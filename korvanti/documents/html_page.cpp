@@ -288,7 +288,7 @@ private:
         BarValue value;
         value.present = present;
         value.text = text;
-        value.amount = present ? static_cast<int64_t>(ReadScore(text.c_str())) : 0;
+        value.amount = present && ScoreDigitsFit(text.c_str()) ? static_cast<int64_t>(ReadScore(text.c_str())) : 0;
         return value;
     }
 

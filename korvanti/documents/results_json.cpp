@@ -96,7 +96,8 @@ bool IsCpuUsageCell(const ResultCell (&cells)[kCellCount], int index) {
 
 // The cells of a list up to the first one whose code is NUL, as a file keeps
 // them: the code, the value text as it stands, and the score it reads as
-// (signed for a CPU usage, unsigned for every other score).
+// (signed for a CPU usage, unsigned for every other score; null for digits
+// beyond a score's 32 bits).
 void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
     json.BeginArray();
     for (int index = 0; index < kCellCount; ++index) {
@@ -111,7 +112,9 @@ void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
         json.Key("value");
         json.String(value.data(), value.size());
         json.Key("score");
-        if (IsCpuUsageCell(cells, index)) {
+        if (!ScoreDigitsFit(value.c_str())) {
+            json.Null();  // digits beyond a score's 32 bits are not wrapped into one
+        } else if (IsCpuUsageCell(cells, index)) {
             json.Number(ReadDecimal(value.c_str()));
         } else {
             json.Number(ReadScore(value.c_str()));

@@ -80,6 +80,32 @@ uint64_t Unsigned(const Json& value, uint64_t max, const char* what) {
     return value.get<uint64_t>();
 }
 
+// A cell's "score" (the number its value reads as, the writer's null for
+// one that does not fit) must be the score of its value: a document whose
+// two disagree has been changed since it was written.
+void CheckScores(const Json& cells, const Machine& machine) {
+    const std::string refusal = ScoresRefusal(machine.cells);
+    if (!refusal.empty()) {
+        throw Refused(refusal);
+    }
+    for (const ScoreCell& scoreCell : ScoreCellsOf(machine.cells)) {
+        const Json& cell = cells[static_cast<size_t>(scoreCell.index)];
+        const auto given = cell.find("score");
+        if (given == cell.end()) {
+            continue;
+        }
+        int64_t score = 0;
+        CellScore(machine.cells[scoreCell.index], scoreCell.isSigned, score);
+        const bool agrees = given->is_number_unsigned()
+                                ? score >= 0 && given->get<uint64_t>() == static_cast<uint64_t>(score)
+                                : given->is_number_integer() && given->get<int64_t>() == score;
+        if (!agrees) {
+            throw Refused("its " + scoreCell.name + " has the score " + given->dump() + " but the value \"" +
+                          FieldText(machine.cells[scoreCell.index].value) + "\"");
+        }
+    }
+}
+
 void ReadCells(const Json& cells, Machine& machine) {
     if (cells.size() > static_cast<size_t>(kCellCount)) {
         throw Refused("thisComputer has more than 100 cells");
@@ -99,6 +125,7 @@ void ReadCells(const Json& cells, Machine& machine) {
         Store(target.value, sizeof target.value, Bytes(Member(cell, "value", "a cell"), "a cell's value"),
               "a cell's value");
     }
+    CheckScores(cells, machine);
 }
 
 void ReadDescription(const Json& description, MachineDescription& machine) {

@@ -62,6 +62,23 @@ TEST(MachineJson, ReadsBackWhatResultsJsonWrites) {
     EXPECT_FALSE(machine.Score('w', score));
 }
 
+// Digits beyond a score's 32 bits are written with a null score, not a
+// wrapped one, and such a document is refused when read back.
+TEST(MachineJson, AValueBeyondAScoreIsWrittenWithANullScoreAndRefused) {
+    static ResultTable table;
+    static DescriptionStore store;
+    Fill(table.thisComputer, {{'d', "9999999999"}, {'w', 4294967295u}});
+    RepeatedMeasure measure([]() { return 0.0; });
+    const std::string text = ResultsJson(table, store, measure);
+    const nlohmann::json cells = nlohmann::json::parse(text).at("thisComputer").at("cells");
+    EXPECT_TRUE(cells[0].at("score").is_null()) << cells[0];
+    EXPECT_EQ(cells[1].at("score"), 4294967295u);
+    Machine machine;
+    std::string error;
+    EXPECT_FALSE(ReadMachineJson(text, machine, error));
+    EXPECT_EQ(error, "its Dhrystone 2.1 Performance \"9999999999\" is not a whole number from 0 to 4294967295");
+}
+
 TEST(MachineJson, RunSpreadAndCopies) {
     const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "q", "value": "  10"}],
       "description": {}}, "run": {"minTime": 1, "repeat": 3, "tests": [
@@ -111,6 +128,21 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {"{\"schema\": 1, " + cells + ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": -1}]}}", "min is not"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
+        // Scores: the value's digits, within 32 bits, and the "score" beside them the same.
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "   abc"}], "description": {}}})",
+         "its Dhrystone 2.1 Performance \"   abc\" is not a whole number from 0 to 4294967295"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "m", "value": "99999999999"}], "description": {}}})",
+         "its Memory throughput \"99999999999\" is not a whole number from 0 to 4294967295"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "-1"}], "description": {}}})",
+         "is not a whole number"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": 11}],
+             "description": {}}})", "its Dhrystone 2.1 Performance has the score 11 but the value \"  10\""},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": "10"}],
+             "description": {}}})", "has the score \"10\""},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": null}],
+             "description": {}}})", "has the score null"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": 18446744073709551615}],
+             "description": {}}})", "has the score 18446744073709551615"},
     };
     for (const Case& c : cases) {
         Machine machine;

@@ -271,6 +271,69 @@ TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
     EXPECT_EQ(skipped[2].reason.rfind("cannot be opened", 0), 0u) << skipped[2].reason;
 }
 
+// A machine's scores are the digits its file holds: a cell that is no score
+// of 32 bits, or a JSON whose "score" says another number than its value, is
+// refused with its file, not read as 0 or wrapped; in name order the first
+// file that is read is the baseline, not a damaged one before it.
+TEST(MachineFiles, ScoresThatAreNotTheirDigitsRefuseTheirFile) {
+    testing::TestFolder folder("machines-");
+    const MachineDescription described{};
+    const auto kvr = [&](const char* name, const std::vector<Cell>& list) {
+        ResultCell cells[kCellCount];
+        Fill(cells, list);
+        testing::WriteWhole(folder.path() / name, ResultFileBytes(cells, described));
+    };
+    const auto json = [&](const char* name, const char* cells) {
+        testing::WriteWhole(folder.path() / name, std::string("{\"schema\": 1, \"thisComputer\": {\"cells\": [") +
+                                                      cells + "], \"description\": {}}, \"run\": null}");
+    };
+    json("a.json", R"({"code": "d", "value": "   abc"})");
+    json("b.json", R"({"code": "d", "value": "  500", "score": 600})");
+    kvr("c.kvr", {{'d', "9999999999"}});
+    kvr("d.kvr", Join({{{'d', "      -500"}}}));
+    kvr("e.kvr", Join({{{'d', 100u}}, Drive('C', 10), {{'m', "    12    "}}}));
+    kvr("f.kvr", Join({{{'d', 4294967295u}}, Drive('D', 7)}));
+    json("g.json", R"({"code": "d", "value": "  200", "score": 200}, {"code": "C", "value": "1", "score": 1},
+                      {"code": " ", "value": "2"}, {"code": " ", "value": "3"}, {"code": " ", "value": "4"},
+                      {"code": " ", "value": "5"}, {"code": " ", "value": "6"},
+                      {"code": " ", "value": "-3", "score": -3})");
+    ResultCell cells[kCellCount];
+    Fill(cells, Join({{{'d', 1u}}, Drive('E', 1)}));
+    std::strcpy(cells[4].value, "4294967296");
+    testing::WriteWhole(folder.path() / "h.kvr", ResultFileBytes(cells, described));
+    std::vector<Machine> machines;
+    std::vector<SkippedFile> skipped;
+    AddMachines(folder.path().string(), machines, skipped);
+    ASSERT_EQ(machines.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(machines[0].file).filename(), "e.kvr");
+    uint32_t score = 0;
+    EXPECT_TRUE(machines[0].Score('m', score));
+    EXPECT_EQ(score, 12u);
+    EXPECT_TRUE(machines[1].Score('d', score));
+    EXPECT_EQ(score, 4294967295u);
+    EXPECT_EQ(DrivesOf(machines[2])[0].values[6], -3);
+    const struct {
+        const char* file;
+        const char* reason;
+    } expected[] = {
+        {"a.json", "its Dhrystone 2.1 Performance \"   abc\" is not a whole number from 0 to 4294967295"},
+        {"b.json", "its Dhrystone 2.1 Performance has the score 600 but the value \"  500\""},
+        {"c.kvr", "its Dhrystone 2.1 Performance \"9999999999\" is not a whole number from 0 to 4294967295"},
+        {"d.kvr", "its Dhrystone 2.1 Performance \"      -500\" is not a whole number from 0 to 4294967295"},
+        {"h.kvr", "its E: Write max \"4294967296\" is not a whole number from 0 to 4294967295"},
+    };
+    ASSERT_EQ(skipped.size(), std::size(expected));
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        EXPECT_EQ(std::filesystem::path(skipped[i].file).filename(), expected[i].file);
+        EXPECT_EQ(skipped[i].reason, expected[i].reason);
+    }
+    // A machine of the table itself (--load, --compare) is not refused as a
+    // file: a cell that holds no score counts as no score of that test.
+    const Machine loaded = MachineOf("loaded.kvr", {{'d', "9999999999"}, {'w', 10u}});
+    EXPECT_FALSE(loaded.Score('d', score));
+    EXPECT_EQ(IndexOf(loaded, loaded).tests, 1);
+}
+
 // A folder with no result file in it is input too: it is named, not passed
 // over in silence.
 TEST(MachineFiles, AFolderWithoutResultFilesIsSkippedByName) {

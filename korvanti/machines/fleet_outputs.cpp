@@ -89,6 +89,18 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
+// A text cell of the CSV: its bytes in UTF-8 (TextAsUtf8, as on the page),
+// and a leading ' before a text that a spreadsheet would take as a formula
+// (one starting with =, +, -, @, a tab or a CR). Numbers are not passed
+// through here and stay as they are.
+std::string CsvText(const std::string& bytes) {
+    const std::string text = TextAsUtf8(bytes);
+    if (!text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos) {
+        return "'" + text;
+    }
+    return text;
+}
+
 void CsvRow(std::string& out, const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         out += (i > 0 ? "," : "") + CsvField(fields[i]);
@@ -229,7 +241,7 @@ std::string FleetCsv(const Fleet& fleet) {
     CsvRow(out, header);
     for (size_t position = 0; position < fleet.machines->size(); ++position) {
         const Machine& machine = (*fleet.machines)[position];
-        std::vector<std::string> row = {machine.label, machine.file};
+        std::vector<std::string> row = {CsvText(machine.label), CsvText(machine.file)};
         for (size_t i = 0; i < kTestCount; ++i) {
             uint32_t score = 0;
             row.push_back(machine.Score(kTestCatalogue[i].code, score) ? std::to_string(score) : "");
@@ -249,8 +261,8 @@ std::string FleetCsv(const Fleet& fleet) {
     }
     for (const SkippedFile& file : *fleet.skipped) {
         std::vector<std::string> row(header.size());
-        row[1] = file.file;
-        row.back() = file.reason;
+        row[1] = CsvText(file.file);
+        row.back() = CsvText(file.reason);
         CsvRow(out, row);
     }
     return out;

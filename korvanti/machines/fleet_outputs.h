@@ -41,6 +41,9 @@ std::string FleetReport(const Fleet& fleet);
 // seven scores, each drive's seven results, index, the tests it rests on),
 // then a row per skipped file with its reason in the last column. Fields
 // holding a comma, a quote or a line break are quoted; lines end with CR LF.
+// The whole is UTF-8: texts that are not UTF-8 are taken as code page 1252
+// (TextAsUtf8), and a text that starts as a formula would (=, +, -, @, a
+// tab or a CR) gets a leading '.
 std::string FleetCsv(const Fleet& fleet);
 
 // "machines" and "skippedFiles" as members of the object being written.

@@ -95,7 +95,7 @@ def outputs_check(command, folder):
     with open(csv_path, "rb") as data:
         raw = data.read()
     check(raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b""), "CSV lines end with CR LF")
-    table = list(csv.reader(io.StringIO(raw.decode("latin-1"), newline="")))
+    table = list(csv.reader(io.StringIO(raw.decode("utf-8"), newline="")))
     header = table[0]
     drive = ["C: " + name for name in ["Read max", "Read average", "Read min", "Write max", "Write average",
                                        "Write min", "CPU usage"]]

@@ -77,7 +77,8 @@ TEST(FleetPage, ChartsShowASubsetOfALargeSetTheTableEveryMachine) {
 // A label's control characters show as spaces in the report and on the page,
 // so a line break in a brand neither splits the machine's row nor shows as a
 // picture; C1 controls count as such only in a label that is UTF-8 (else
-// the byte is a code page 1252 character). The CSV keeps the text, quoted.
+// the byte is a code page 1252 character). The CSV keeps the text, quoted, in
+// UTF-8.
 TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
     const struct {
         const char* label;
@@ -89,7 +90,7 @@ TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
         {"a\tb\r\nc\x1b", "a b  c ", "a b  c ", "\"a\tb\r\nc\x1b\""},
         {"del\x7f", "del ", "del ", "del\x7f"},
         {"C1 \xc2\x85 \xc2\x9f \xc3\xa9", "C1     \xc3\xa9", "C1     &#xE9;", "C1 \xc2\x85 \xc2\x9f \xc3\xa9"},
-        {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \x85\n\""},
+        {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \xe2\x80\xa6\n\""},
     };
     for (const auto& c : cases) {
         std::vector<Machine> machines(2);

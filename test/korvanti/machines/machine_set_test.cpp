@@ -11,6 +11,7 @@
 #include "description_store.h"
 #include "fleet_outputs.h"
 #include "machine_files.h"
+#include "page_text.h"
 #include "result_file.h"
 #include "result_lists.h"
 #include "test_folder.h"
@@ -233,6 +234,44 @@ TEST(FleetReport, LabelsWholeWithinTheFreeWidthPaddedByCharacters) {
         EXPECT_EQ(row, "  " + c.shown + std::string(c.columns - Characters(c.shown), ' ') + rest) << c.label;
         EXPECT_EQ(Characters(row), header.size()) << c.label;
         EXPECT_LE(header.size(), 132u);
+    }
+}
+
+// The CSV is UTF-8 throughout: a label typed in UTF-8 stays as it is, one
+// of a result file's code page 1252 bytes becomes the same characters in
+// UTF-8, as on the page. A text cell a spreadsheet would take as a formula
+// gets a leading '; numbers (a CPU usage of -1) stay as they are.
+TEST(FleetCsv, TextsInUtf8FormulasDisarmedNumbersAsTheyAre) {
+    const struct {
+        std::string text;  // a label, a file's name and a skipped file's reason
+        std::string cell;  // as the CSV holds it
+    } cases[] = {
+        {"Z\xc3\xbcrich \xe2\x84\xa2", "Z\xc3\xbcrich \xe2\x84\xa2"},
+        {"Caf\xe9 Core\x99", "Caf\xc3\xa9 Core\xe2\x84\xa2"},
+        {"=1+2", "'=1+2"},
+        {"+cmd", "'+cmd"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=HYPERLINK(\"a\",\"b\")", "\"'=HYPERLINK(\"\"a\"\",\"\"b\"\")\""},
+        {"a=b-c", "a=b-c"},
+        {" =x", " =x"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Machine> machines = {MachineOf("base.kvr", Join({{{'d', 1000u}}, Drive('C', 5)})),
+                                         MachineOf(c.text, {{'d', 500u}})};
+        std::snprintf(machines[0].cells[7].value, sizeof machines[0].cells[7].value, "%10d", -1);
+        LabelMachines(machines);
+        machines[1].label = c.text;
+        const std::vector<SkippedFile> skipped = {{c.text, c.text}};
+        const std::string csv = FleetCsv(MakeFleet(machines, skipped, 0));
+        std::vector<uint32_t> points;
+        EXPECT_TRUE(DecodeUtf8(csv, points)) << c.text;
+        EXPECT_NE(csv.find("\r\nbase,base.kvr,1000,,,,,,,5,6,7,8,9,10,-1,100.00,1,\r\n"), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\r\n" + c.cell + "," + c.cell + ",500,"), std::string::npos) << c.text << "\n" << csv;
+        EXPECT_NE(csv.find("\r\n," + c.cell + ",,"), std::string::npos) << c.text << "\n" << csv;
+        EXPECT_EQ(csv.substr(csv.size() - c.cell.size() - 2), c.cell + "\r\n") << c.text;
     }
 }
 

@@ -119,6 +119,14 @@ const MachineDrive* DriveOf(const std::vector<MachineDrive>& drives, char letter
 
 }  // namespace
 
+std::string NoteText(const Machine& machine, const char* separator) {
+    std::string text;
+    for (const std::string& line : machine.note) {
+        text += (text.empty() ? "" : separator) + line;
+    }
+    return text;
+}
+
 const char* ShortTestName(char code) {
     for (const ShortName& entry : kShortNames) {
         if (entry.code == code) {
@@ -198,7 +206,8 @@ std::string FleetReport(const Fleet& fleet) {
     out += RightAligned("Index", indexColumns) + RightAligned("Tests", kIndexTestsColumns) + "\n";
     for (size_t position : fleet.order) {
         const Machine& machine = (*fleet.machines)[position];
-        out += static_cast<int>(position) == fleet.baseline ? "* " : "  ";
+        out += static_cast<int>(position) == fleet.baseline ? '*' : ' ';
+        out += machine.note.empty() ? ' ' : '!';
         out += LabelCell(labels[position], labelColumns);
         for (size_t i = 0; i < kTestCount; ++i) {
             uint32_t score = 0;
@@ -213,6 +222,21 @@ std::string FleetReport(const Fleet& fleet) {
     if (!fleet.machines->empty()) {
         out += "* the baseline (index 100). Index: the geometric mean of the ratios to the baseline's scores over\n"
                "  the tests both have (Tests), times 100; higher is better.\n";
+    }
+    bool noisyHeaded = false;
+    for (size_t position : fleet.order) {
+        const Machine& machine = (*fleet.machines)[position];
+        if (machine.note.empty()) {
+            continue;
+        }
+        if (!noisyHeaded) {
+            out += "! a noisy machine: its scores will not repeat. What its run said of it:\n";
+            noisyHeaded = true;
+        }
+        out += "  " + LabelCell(labels[position], std::min(labels[position].size(), labelColumns)) + ":\n";
+        for (const std::string& line : machine.note) {
+            out += "    " + line + "\n";
+        }
     }
     if (!fleet.skipped->empty()) {
         out += "Skipped:\n";
@@ -234,7 +258,7 @@ std::string FleetCsv(const Fleet& fleet) {
             header.push_back(std::string(1, letter) + ": " + Trimmed(DriveLineLabel(row)));
         }
     }
-    for (const char* name : {"index", "index tests", "skipped"}) {
+    for (const char* name : {"index", "index tests", "machine note", "skipped"}) {
         header.push_back(name);
     }
     std::string out;
@@ -256,6 +280,7 @@ std::string FleetCsv(const Fleet& fleet) {
         const MachineIndex& index = fleet.indexes[position];
         row.push_back(index.known ? IndexText(index, 2) : "");
         row.push_back(std::to_string(index.tests));
+        row.push_back(CsvText(NoteText(machine, "\n")));
         row.push_back("");
         CsvRow(out, row);
     }
@@ -322,6 +347,12 @@ void WriteFleetJson(JsonWriter& json, const Fleet& fleet) {
         } else {
             json.String(machine.runTime);
         }
+        json.Key("note");
+        json.BeginArray();
+        for (const std::string& line : machine.note) {
+            json.String(line);
+        }
+        json.EndArray();
         json.EndObject();
     }
     json.EndArray();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "fixed_text.h"
+#include "machine_check.h"
 #include "test_catalogue.h"
 
 namespace korvanti {
@@ -162,6 +163,48 @@ void ReadDescription(const Json& description, MachineDescription& machine) {
     }
 }
 
+// The run's look at the machine ("machine": null or what WriteMachine
+// writes) as the note the run printed.
+void ReadMachineCheck(const Json& run, Machine& machine) {
+    const auto check = run.find("machine");
+    if (check == run.end() || check->is_null()) {
+        return;
+    }
+    if (!check->is_object()) {
+        throw Refused("\"machine\" of the run is neither an object nor null");
+    }
+    MachineNoteFacts facts;
+    const auto uneven = check->find("uneven");
+    if (uneven != check->end()) {
+        if (!uneven->is_boolean()) {
+            throw Refused("\"uneven\" is not true or false");
+        }
+        facts.uneven = uneven->get<bool>();
+    }
+    const auto speeds = check->find("processorSpeeds");
+    if (speeds != check->end()) {
+        if (!speeds->is_array() || speeds->size() > 4096) {
+            throw Refused("\"processorSpeeds\" is not an array of at most 4096 processors");
+        }
+        for (const Json& speed : *speeds) {
+            if (!speed.is_object()) {
+                throw Refused("a processor's speed is not an object");
+            }
+            facts.percents.emplace_back(
+                static_cast<int>(Unsigned(Member(speed, "processor", "a processor's speed"), 1u << 20, "processor")),
+                static_cast<int>(Unsigned(Member(speed, "percent", "a processor's speed"), 100, "percent")));
+        }
+    }
+    const auto steal = check->find("stealPercent");
+    if (steal != check->end() && !steal->is_null()) {
+        if (!steal->is_number() || steal->get<double>() < 0.0 || steal->get<double>() > 100.0) {
+            throw Refused("stealPercent is not a number from 0 to 100");
+        }
+        facts.stealPercent = steal->get<double>();
+    }
+    machine.note = MachineNoteLines(facts);
+}
+
 void ReadRun(const Json& run, Machine& machine) {
     if (run.is_null()) {
         return;
@@ -169,6 +212,7 @@ void ReadRun(const Json& run, Machine& machine) {
     if (!run.is_object()) {
         throw Refused("\"run\" is neither an object nor null");
     }
+    ReadMachineCheck(run, machine);
     for (const Json& test : ArrayMember(run, "tests", "run")) {
         if (!test.is_object()) {
             throw Refused("a test of the run is not an object");

@@ -33,6 +33,10 @@ struct Machine {
     std::string program;    // the program and version that wrote the file, when known
     std::string version;
     std::vector<MachineTestRun> runs;
+    // The note its run printed of the machine itself (MachineNoteLines):
+    // processors that ran unevenly, steal time above 2 %; none when the run
+    // gave no cause or is not known. A machine with a note is noisy.
+    std::vector<std::string> note;
 
     Machine();
     // The score of a processor or memory test, false when the machine has

@@ -118,6 +118,58 @@ TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
     }
 }
 
+// A noisy machine (one with its run's note) is marked in the report, the
+// CSV, the JSON and on the page, with the note its run printed.
+TEST(FleetNoise, NoisyMachinesMarkedWithTheirRunsNote) {
+    std::vector<Machine> machines(3);
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
+                      static_cast<unsigned>(1000 + 100 * i));
+        machines[i].cells[0].code[0] = 'd';
+        machines[i].file = "m" + std::to_string(i) + ".json";
+    }
+    const std::vector<std::string> note = {"The host took 3.5 % of the processors' time during this run (steal time): "
+                                           "scores from this machine will not repeat."};
+    machines[0].note = note;
+    machines[2].note = {"first line", "  processor 1      50 % of the fastest"};
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, skipped, 0);
+
+    const std::string report = FleetReport(input.fleet);
+    EXPECT_NE(report.find("\n !m2 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  m1 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n*!m0 "), std::string::npos) << report;
+    EXPECT_NE(report.find("! a noisy machine: its scores will not repeat. What its run said of it:\n"
+                          "  m2:\n    first line\n      processor 1      50 % of the fastest\n"
+                          "  m0:\n    " + note[0] + "\n"),
+              std::string::npos)
+        << report;
+
+    const std::string csv = FleetCsv(input.fleet);
+    EXPECT_NE(csv.find(",index,index tests,machine note,skipped\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nm0,m0.json,1000,,,,,,,100.00,1," + note[0] + ",\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nm1,m1.json,1100,,,,,,,110.00,1,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"first line\n  processor 1      50 % of the fastest\",\r\n"), std::string::npos) << csv;
+
+    const std::string page = FleetPage(input);
+    EXPECT_EQ(Count(page, "<span class=\"mark\" title=\"first line   processor 1      50 % of the fastest\">noisy"
+                          "</span>"),
+              2u)  // the index's chart and Dhrystone's
+        << page;
+    EXPECT_NE(page.find("<tr><th>Machine note</th><td>first line   processor 1      50 % of the fastest</td><td></td>"
+                        "<td>The host took"),
+              std::string::npos)
+        << page;
+
+    JsonWriter json;
+    json.BeginObject();
+    WriteFleetJson(json, input.fleet);
+    json.EndObject();
+    EXPECT_NE(json.Text().find("\"note\": [\n"), std::string::npos) << json.Text();
+}
+
 // The heading counts the machines in words that agree with the number; a
 // set that no file gave still gets its page, with the files not read and no
 // empty chart.

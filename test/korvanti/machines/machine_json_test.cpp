@@ -8,6 +8,7 @@
 #include "description_store.h"
 #include "fleet_outputs.h"
 #include "json_writer.h"
+#include "machine_check.h"
 #include "repeated_measure.h"
 #include "result_lists.h"
 #include "results_json.h"
@@ -97,6 +98,40 @@ TEST(MachineJson, RunSpreadAndCopies) {
     EXPECT_EQ(machine.runTime, "");
 }
 
+// The run's look at the machine, as the JSON keeps it, gives the machine the
+// note the run printed: processors that ran unevenly, steal time above 2 %.
+TEST(MachineJson, TheRunsMachineCheckGivesTheNoteTheRunPrinted) {
+    MachineCheck uneven;
+    uneven.probed = true;
+    uneven.speeds = {{0, 1000.0}, {3, 500.0}};
+    MachineCheck stolen;
+    stolen.probed = true;
+    stolen.stealPercent = 3.5;
+    MachineCheck both = uneven;
+    both.stealPercent = 12.25;
+    const MachineCheck quiet;
+    const std::string speeds = R"("processorSpeeds": [{"processor": 0, "percent": 100}, {"processor": 3, "percent": 50}])";
+    const struct {
+        std::string machine;  // "run"."machine"
+        const MachineCheck* check;
+    } cases[] = {
+        {"{" + speeds + R"(, "uneven": true, "stealPercent": null})", &uneven},
+        {R"({"processorSpeeds": [], "uneven": false, "stealPercent": 3.50})", &stolen},
+        {"{" + speeds + R"(, "uneven": true, "stealPercent": 12.25})", &both},
+        {R"({"processorSpeeds": [{"processor": 0, "percent": 100}], "uneven": false, "stealPercent": 2.00})", &quiet},
+        {"null", &quiet},
+    };
+    for (const auto& c : cases) {
+        const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
+            "description": {}}, "run": {"machine": )" + c.machine + R"(, "tests": []}})";
+        Machine machine;
+        std::string error;
+        ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+        EXPECT_EQ(machine.note, MachineNoteLines(*c.check)) << c.machine;
+    }
+    EXPECT_FALSE(MachineNoteLines(both).empty());
+}
+
 TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
     const std::string cells = R"("thisComputer": {"cells": [{"code": "d", "value": "1"}], "description": {}})";
     struct Case {
@@ -128,6 +163,13 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {"{\"schema\": 1, " + cells + ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": -1}]}}", "min is not"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"uneven\": 1}, \"tests\": []}}",
+         "\"uneven\" is not true or false"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"processorSpeeds\": [{\"processor\": 0, "
+         "\"percent\": 101}]}, \"tests\": []}}", "percent is not"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"stealPercent\": -1}, \"tests\": []}}",
+         "stealPercent is not"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": [], \"tests\": []}}", "neither an object"},
         // Scores: the value's digits, within 32 bits, and the "score" beside them the same.
         {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "   abc"}], "description": {}}})",
          "its Dhrystone 2.1 Performance \"   abc\" is not a whole number from 0 to 4294967295"},

@@ -280,7 +280,7 @@ std::string FleetCsv(const Fleet& fleet) {
         const MachineIndex& index = fleet.indexes[position];
         row.push_back(index.known ? IndexText(index, 2) : "");
         row.push_back(std::to_string(index.tests));
-        row.push_back(CsvText(NoteText(machine, "\n")));
+        row.push_back(CsvText(NoteText(machine, "\r\n")));  // the CSV's own line break
         row.push_back("");
         CsvRow(out, row);
     }

@@ -40,7 +40,7 @@ std::string FleetReport(const Fleet& fleet);
 
 // The CSV: a header row, one row per machine in set order (label, file, the
 // seven scores, each drive's seven results, index, the tests it rests on,
-// the machine's note, its lines joined by line breaks),
+// the machine's note, its lines joined by CR LF),
 // then a row per skipped file with its reason in the last column. Fields
 // holding a comma, a quote or a line break are quoted; lines end with CR LF.
 // The whole is UTF-8: texts that are not UTF-8 are taken as code page 1252

@@ -151,7 +151,7 @@ TEST(FleetNoise, NoisyMachinesMarkedWithTheirRunsNote) {
     EXPECT_NE(csv.find(",index,index tests,machine note,skipped\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\nm0,m0.json,1000,,,,,,,100.00,1," + note[0] + ",\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\nm1,m1.json,1100,,,,,,,110.00,1,,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",\"first line\n  processor 1      50 % of the fastest\",\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"first line\r\n  processor 1      50 % of the fastest\",\r\n"), std::string::npos) << csv;
 
     const std::string page = FleetPage(input);
     EXPECT_EQ(Count(page, "<span class=\"mark\" title=\"first line   processor 1      50 % of the fastest\">noisy"

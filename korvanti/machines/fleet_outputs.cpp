@@ -12,24 +12,19 @@ namespace korvanti {
 
 namespace {
 
-// The report's width, its columns beside the label (the baseline's mark,
-// each test's score, the index (at least) and the tests it rests on), and
-// the label column's least width.
+// The report's width, its columns beside the label (the baseline's and the
+// noisy mark, each test's score, the index (at least) and the tests it rests
+// on), and the label column's least width. 2 + 26 + 8 * 11 + 9 + 7 = 132:
+// eight tests fit beside an ordinary index; a wider index takes its columns
+// from the label (down to 20 beside the widest, "429496729500.0"). A ninth
+// test needs narrower columns or a wider report, and the test
+// EveryTestOfTheCatalogueFits132Columns says so.
 constexpr size_t kReportColumns = 132;
 constexpr size_t kMarkColumns = 2;
 constexpr size_t kScoreColumns = 11;
 constexpr size_t kIndexColumns = 9;
 constexpr size_t kIndexTestsColumns = 7;
 constexpr size_t kLeastLabelColumns = 26;
-
-struct ShortName {
-    char code;
-    const char* name;
-};
-constexpr ShortName kShortNames[] = {
-    {'d', "Dhrystone"}, {'w', "Whetstone"}, {'q', "Queens"}, {'c', "Matrix"},
-    {'n', "Crunch"},    {'f', "FPU"},       {'m', "Memory"},
-};
 
 std::string Trimmed(const char* text) {
     std::string out = text;
@@ -128,12 +123,8 @@ std::string NoteText(const Machine& machine, const char* separator) {
 }
 
 const char* ShortTestName(char code) {
-    for (const ShortName& entry : kShortNames) {
-        if (entry.code == code) {
-            return entry.name;
-        }
-    }
-    return "";
+    const TestRow* row = FindTestByCode(code);
+    return row != nullptr ? row->shortName : "";
 }
 
 Fleet MakeFleet(const std::vector<Machine>& machines, const std::vector<SkippedFile>& skipped, int baseline) {
@@ -196,8 +187,8 @@ std::string FleetReport(const Fleet& fleet) {
     for (const MachineIndex& index : fleet.indexes) {
         indexColumns = std::max(indexColumns, IndexText(index).size() + 1);
     }
-    const size_t freeColumns =
-        kReportColumns - kMarkColumns - kTestCount * kScoreColumns - indexColumns - kIndexTestsColumns;
+    const size_t usedColumns = kMarkColumns + kTestCount * kScoreColumns + indexColumns + kIndexTestsColumns;
+    const size_t freeColumns = usedColumns < kReportColumns ? kReportColumns - usedColumns : 0;
     labelColumns = std::min(labelColumns, freeColumns);
     std::string out = Padded("  Machine", kMarkColumns + labelColumns);
     for (size_t i = 0; i < kTestCount; ++i) {

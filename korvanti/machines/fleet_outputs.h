@@ -55,7 +55,8 @@ void WriteFleetJson(JsonWriter& json, const Fleet& fleet);
 // `separator`; "" for a machine that is not noisy.
 std::string NoteText(const Machine& machine, const char* separator);
 
-// A short name of a test for column heads ("Queens"), by its code.
+// A test's short name for column heads ("Queens"), by its code: its
+// catalogue row's; "" for a code that is no test's.
 const char* ShortTestName(char code);
 
 }  // namespace korvanti

@@ -14,6 +14,7 @@
 #include "page_text.h"
 #include "result_file.h"
 #include "result_lists.h"
+#include "test_catalogue.h"
 #include "test_folder.h"
 
 namespace korvanti {
@@ -188,6 +189,48 @@ TEST(FleetReport, OneLinePerMachineByIndexBaselineMarkedWithin132Columns) {
                             index + "     50.0      1");
     EXPECT_EQ(lines[0].size(), 132u);
     EXPECT_NE(report.find("  bad.json: has schema 2, this korvanti-cli reads schema 1\n"), std::string::npos);
+}
+
+// 132 columns hold every test of the catalogue, each headed by its short
+// name: beside an ordinary index the label keeps its 26 columns; beside the
+// widest index a set can have (4294967295 in every test against a baseline
+// of 1) it gives way but keeps 20. A test added to the catalogue that breaks
+// this fails here (the README's recipe for a new test).
+TEST(FleetReport, EveryTestOfTheCatalogueFits132Columns) {
+    const std::string label = "A label far longer than any column of the report could hold";
+    const struct {
+        unsigned base;
+        unsigned top;
+        size_t shown;  // the label's characters the report keeps at least
+    } cases[] = {{1000u, 2000u, 26}, {1u, 4294967295u, 20}};
+    for (const auto& c : cases) {
+        std::vector<Cell> baseCells;
+        std::vector<Cell> topCells;
+        for (size_t i = 0; i < kTestCount; ++i) {
+            baseCells.emplace_back(kTestCatalogue[i].code, c.base);
+            topCells.emplace_back(kTestCatalogue[i].code, c.top);
+        }
+        std::vector<Machine> machines = {MachineOf("base.kvr", baseCells), MachineOf("top.kvr", topCells)};
+        LabelMachines(machines);
+        machines[1].label = label;
+        machines[1].note = {"noisy"};
+        const std::vector<SkippedFile> skipped;
+        const std::string report = FleetReport(MakeFleet(machines, skipped, 0));
+        const std::string header = report.substr(0, report.find('\n'));
+        const std::string top = report.substr(header.size() + 1, report.find('\n', header.size() + 1) - header.size() - 1);
+        EXPECT_LE(header.size(), 132u) << header;
+        EXPECT_EQ(top.size(), header.size()) << top;
+        EXPECT_EQ(top.substr(0, 2 + c.shown), " !" + label.substr(0, c.shown)) << top;
+        EXPECT_NE(top.find(std::to_string(c.top) + " "), std::string::npos) << top;
+        size_t at = 0;
+        for (size_t i = 0; i < kTestCount; ++i) {
+            const std::string name = kTestCatalogue[i].shortName;
+            EXPECT_FALSE(name.empty()) << kTestCatalogue[i].label;
+            EXPECT_LE(name.size(), 10u) << name;
+            at = header.find(" " + name, at);
+            EXPECT_NE(at, std::string::npos) << name << " in " << header;
+        }
+    }
 }
 
 size_t Characters(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "description_store.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 namespace {
@@ -149,8 +150,10 @@ TEST(FleetNoise, NoisyMachinesMarkedWithTheirRunsNote) {
 
     const std::string csv = FleetCsv(input.fleet);
     EXPECT_NE(csv.find(",index,index tests,machine note,skipped\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\nm0,m0.json,1000,,,,,,,100.00,1," + note[0] + ",\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\nm1,m1.json,1100,,,,,,,110.00,1,,\r\n"), std::string::npos) << csv;
+    const std::string otherTests(kTestCount - 1, ',');
+    EXPECT_NE(csv.find("\r\nm0,m0.json,1000," + otherTests + "100.00,1," + note[0] + ",\r\n"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\nm1,m1.json,1100," + otherTests + "110.00,1,,\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",\"first line\r\n  processor 1      50 % of the fastest\",\r\n"), std::string::npos) << csv;
 
     const std::string page = FleetPage(input);

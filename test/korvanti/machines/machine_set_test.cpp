@@ -311,7 +311,10 @@ TEST(FleetCsv, TextsInUtf8FormulasDisarmedNumbersAsTheyAre) {
         const std::string csv = FleetCsv(MakeFleet(machines, skipped, 0));
         std::vector<uint32_t> points;
         EXPECT_TRUE(DecodeUtf8(csv, points)) << c.text;
-        EXPECT_NE(csv.find("\r\nbase,base.kvr,1000,,,,,,,5,6,7,8,9,10,-1,100.00,1,,\r\n"), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\r\nbase,base.kvr,1000," + std::string(kTestCount - 1, ',') +
+                           "5,6,7,8,9,10,-1,100.00,1,,\r\n"),
+                  std::string::npos)
+            << csv;
         EXPECT_NE(csv.find("\r\n" + c.cell + "," + c.cell + ",500,"), std::string::npos) << c.text << "\n" << csv;
         EXPECT_NE(csv.find("\r\n," + c.cell + ",,"), std::string::npos) << c.text << "\n" << csv;
         EXPECT_EQ(csv.substr(csv.size() - c.cell.size() - 2), c.cell + "\r\n") << c.text;

@@ -3,7 +3,6 @@
 #include "dhrystone.h"
 #include "eight_queens.h"
 #include "floating_point_unit.h"
-#include "integer_sums.h"
 #include "matrix_operations.h"
 #include "memory_throughput.h"
 #include "number_crunching.h"
@@ -41,10 +40,6 @@ const TestRow kTestCatalogue[] = {
      ReportLabel{"Memory throughput"}, ReportUnit{"kB/sec"},
      ShortName{"Memory"}, CliOptionName{"--memory"}, HelpName{"Memory throughput"},
      RunMemoryThroughput, LoopCount{5}, WorkPerLoop{memory::kWorkPerLoop}},
-    {&TestSelection::integerSums, MenuItem{KV_CMD_INTEGER_SUMS}, CellCode{'s'},
-     ReportLabel{"Integer sums"}, ReportUnit{"k ops"},
-     ShortName{"Sums"}, CliOptionName{"--sums"}, HelpName{"Integer sums"},
-     RunIntegerSums, LoopCount{20000000}, WorkPerLoop{sums::kWorkPerLoop}},
 };
 const size_t kTestCount = sizeof kTestCatalogue / sizeof kTestCatalogue[0];
 

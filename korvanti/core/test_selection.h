@@ -12,7 +12,6 @@ struct TestSelection {
     bool numberCrunching = false;
     bool floatingPointUnit = false;
     bool memoryThroughput = false;
-    bool integerSums = false;
     bool testDrives[26] = {};   // indexed by letter - 'A'; only 'C'..'Z' are offered
     int32_t longTestsFactor = 1;  // 2 while "Long tests" is ticked
 };

@@ -26,7 +26,6 @@
 #define KV_CMD_NUMBER_CRUNCHING 40040
 #define KV_CMD_FLOATING_POINT_UNIT 40036
 #define KV_CMD_MEMORY_THROUGHPUT 40002
-#define KV_CMD_INTEGER_SUMS 40046
 // Test, Disk throughput: "Drive C" .. "Drive Z" are KV_CMD_DRIVE_C + (letter - 'C')
 #define KV_CMD_DRIVE_C 40012
 #define KV_CMD_DRIVE_D 40013

@@ -126,7 +126,7 @@ TEST(Cli, AllRunsTheSevenTestsInTheirFixedOrder) {
         {"Dhrystone 2.1 Performance ", "MIPS"}, {"Whetstone Performance     ", "MFLOPS"},
         {"Eight queens problem      ", "pps"},  {"Matrix operations         ", "k ops"},
         {"Number crunch performance ", "k ops"}, {"Floating point performance", "k ops"},
-        {"Memory throughput         ", "kB/sec"}, {"Integer sums              ", "k ops"},
+        {"Memory throughput         ", "kB/sec"},
     };
     std::string line;
     for (const auto& test : expected) {

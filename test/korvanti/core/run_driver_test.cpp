@@ -283,7 +283,7 @@ TEST_F(RunDriverTest, ARunCannotStartWhileOneIsInProgress) {
 TEST(ProgramRunTable, MaxLoopsKeepEveryScoreWithin32Bits) {
     const std::vector<std::pair<char, int32_t>> expected = {
         {'d', INT32_MAX - 1}, {'w', 2388747}, {'q', 2147483}, {'c', 77},
-        {'n', 22845570},      {'f', 48806446}, {'m', 257}, {'s', (INT32_MAX - 1) / 8},
+        {'n', 22845570},      {'f', 48806446}, {'m', 257},
     };
     const RunTable& table = ProgramRunTable();
     ASSERT_EQ(table.rowCount, expected.size());

@@ -31,7 +31,7 @@ from xml.etree import ElementTree  # noqa: E402,F401
 from check_json import check, fail, parse, result_file  # noqa: E402
 
 TESTS = ["Dhrystone 2.1 Performance", "Whetstone Performance", "Eight queens problem", "Matrix operations",
-         "Number crunch performance", "Floating point performance", "Memory throughput", "Integer sums"]
+         "Number crunch performance", "Floating point performance", "Memory throughput"]
 
 
 def value(number):
@@ -139,8 +139,7 @@ def outputs_check(command, folder):
           "machines %r" % [m["label"] for m in machines])
     check([m["baseline"] for m in machines] == [True, False, False, False], "baseline flags")
     check([m["index"] for m in machines] == [100.0, 400.0, 50.0, None], "indexes")
-    check(machines[1]["scores"] == {"d": 2000, "w": 800, "q": 400, "c": None, "n": None, "f": None, "m": None,
-                                    "s": None},
+    check(machines[1]["scores"] == {"d": 2000, "w": 800, "q": 400, "c": None, "n": None, "f": None, "m": None},
           "scores %r" % machines[1]["scores"])
     check(machines[3]["drives"] == [{"letter": "C", "results": [7, 6, 5, 4, 3, 2, -1]}], "drives")
     check(len(document["skippedFiles"]) == 1, "skippedFiles %r" % document["skippedFiles"])

@@ -169,16 +169,24 @@ TEST(FleetReport, OneLinePerMachineByIndexBaselineMarkedWithin132Columns) {
         EXPECT_LE(lines.back().size(), 132u) << lines.back();
     }
     ASSERT_GE(lines.size(), 8u);
-    // The long label takes what is free of the 132 columns beside eight
-    // tests: 23, since x's index needs 3 more columns than the usual 9.
-    EXPECT_EQ(lines[0], "  Machine                  Dhrystone  Whetstone     Queens     Mat"
-                        "rix     Crunch        FPU     Memory       Sums       Index  Tests");
-    EXPECT_EQ(lines[1], "  A brand name that is fa 4294967295 4294967295 4294967295 4294967"
-                        "295 4294967295 4294967295 4294967295        n/a 960383883.3      2");
-    EXPECT_EQ(lines[2], "* base                          1000        200        n/a        "
-                        "n/a        n/a        n/a        n/a        n/a       100.0      2");
-    EXPECT_EQ(lines[3], "  slow                           500        n/a        n/a        "
-                        "n/a        n/a        n/a        n/a        n/a        50.0      1");
+    // The long label widens the label column from 26 to what is free of the
+    // 132 columns: 34, since x's index needs 3 more columns than the usual 9.
+    const std::string wider(8, ' ');
+    const std::string index(3, ' ');
+    EXPECT_EQ(lines[0], "  Machine" + wider +
+                            "                     Dhrystone  Whetstone     Queens     Matrix     Crunch        FPU"
+                            "     Memory" +
+                            index + "    Index  Tests");
+    EXPECT_EQ(lines[1], "  A brand name that is far too long  4294967295 4294967295 4294967295 4294967295 4294967295 "
+                        "4294967295 4294967295 960383883.3      2");
+    EXPECT_EQ(lines[2], "* base" + wider +
+                            "                             1000        200        n/a        n/a        n/a        n/a"
+                            "        n/a" +
+                            index + "    100.0      2");
+    EXPECT_EQ(lines[3], "  slow" + wider +
+                            "                              500        n/a        n/a        n/a        n/a        n/a"
+                            "        n/a" +
+                            index + "     50.0      1");
     EXPECT_EQ(lines[0].size(), 132u);
     EXPECT_NE(report.find("  bad.json: has schema 2, this korvanti-cli reads schema 1\n"), std::string::npos);
 }
@@ -244,15 +252,15 @@ TEST(FleetReport, LabelsWholeWithinTheFreeWidthPaddedByCharacters) {
         std::string shown;  // the label column's text before its padding
         size_t columns;     // the label column's width
     } cases[] = {
-        {"Rack a-very-long-hostname-01", "Rack a-very-long-hostname-", 26},
+        {"Rack a-very-long-hostname-01", "Rack a-very-long-hostname-01", 28},
         {"Caf\xc3\xa9 \xe2\x84\xa2 Z\xc3\xbcrich", "Caf\xc3\xa9 \xe2\x84\xa2 Z\xc3\xbcrich", 26},
         {"\xf0\x9f\x98\x80 smile", "\xf0\x9f\x98\x80 smile", 26},
-        {forty, forty.substr(0, 26), 26},
-        {forty.substr(0, 25) + "\xc3\xa9\xc3\xa9", forty.substr(0, 25) + "\xc3\xa9", 26},
+        {forty, forty.substr(0, 37), 37},
+        {forty.substr(0, 36) + "\xc3\xa9\xc3\xa9", forty.substr(0, 36) + "\xc3\xa9", 37},
         {"bad \xff\xfe \xe2\x84 \xc0\xaf end", "bad ?? ?? ?? end", 26},
     };
     const std::string rest =
-        "        500        n/a        n/a        n/a        n/a        n/a        n/a        n/a     50.0      1";
+        "        500        n/a        n/a        n/a        n/a        n/a        n/a     50.0      1";
     for (const auto& c : cases) {
         std::vector<Machine> machines = {MachineOf("base.kvr", {{'d', 1000u}}), MachineOf("m.kvr", {{'d', 500u}})};
         LabelMachines(machines);
@@ -265,7 +273,7 @@ TEST(FleetReport, LabelsWholeWithinTheFreeWidthPaddedByCharacters) {
         ASSERT_NE(third, std::string::npos) << c.label;
         const std::string header = report.substr(0, first);
         const std::string row = report.substr(second + 1, third - second - 1);
-        EXPECT_EQ(header.size(), 2 + c.columns + 104) << c.label;
+        EXPECT_EQ(header.size(), 2 + c.columns + 93) << c.label;
         EXPECT_EQ(row, "  " + c.shown + std::string(c.columns - Characters(c.shown), ' ') + rest) << c.label;
         EXPECT_EQ(Characters(row), header.size()) << c.label;
         EXPECT_LE(header.size(), 132u);

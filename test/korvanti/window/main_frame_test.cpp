@@ -136,7 +136,7 @@ TEST_F(MainFrameTest, StartsTitledWithTheFullMenuNothingTickedAndAnEmptyClientAr
     EXPECT_THAT(DescribeMenu(TestMenu()),
                 ElementsAre("Dhrystones|40039", "Whetstones|40005", "Eight Queens|40004", "Matrix operations|40043",
                             "Number crunching|40040", "Floating point unit|40036", "Memory throughput|40002",
-                            "Integer sums|40046", "Disk throughput|popup", "-", "Run checked tests|40003"));
+                            "Disk throughput|popup", "-", "Run checked tests|40003"));
     EXPECT_THAT(DescribeMenu(OptionsMenu()), ElementsAre("Long tests|40038", "-", "Enter Description|40044",
                                                          "Show Description/Results|40045"));
     EXPECT_THAT(DescribeMenu(GetSubMenu(Bar(), 3)), ElementsAre("Help|57670", "-", "About|57664"));

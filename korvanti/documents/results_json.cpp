@@ -112,12 +112,11 @@ void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
         json.Key("value");
         json.String(value.data(), value.size());
         json.Key("score");
-        if (!ScoreDigitsFit(value.c_str())) {
-            json.Null();  // digits beyond a score's 32 bits are not wrapped into one
-        } else if (IsCpuUsageCell(cells, index)) {
-            json.Number(ReadDecimal(value.c_str()));
+        int64_t score = 0;
+        if (JsonCellScore(cells, index, score)) {
+            json.Number(score);
         } else {
-            json.Number(ReadScore(value.c_str()));
+            json.Null();
         }
         json.EndObject();
     }
@@ -242,6 +241,16 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
 }
 
 }  // namespace
+
+bool JsonCellScore(const ResultCell (&cells)[kCellCount], int index, int64_t& score) {
+    const std::string value = FieldText(cells[index].value);
+    if (!ScoreDigitsFit(value.c_str())) {
+        return false;  // digits beyond a score's 32 bits are not wrapped into one
+    }
+    score = IsCpuUsageCell(cells, index) ? static_cast<int64_t>(ReadDecimal(value.c_str()))
+                                         : static_cast<int64_t>(ReadScore(value.c_str()));
+    return true;
+}
 
 std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure,
                         const ResultsJsonExtras& extras) {

@@ -81,9 +81,8 @@ uint64_t Unsigned(const Json& value, uint64_t max, const char* what) {
     return value.get<uint64_t>();
 }
 
-// A cell's "score" (the number its value reads as, the writer's null for
-// one that does not fit) must be the score of its value: a document whose
-// two disagree has been changed since it was written.
+// A cell's "score" must be what the writer gives its value (JsonCellScore):
+// a document whose two disagree has been changed since it was written.
 void CheckScores(const Json& cells, const Machine& machine) {
     const std::string refusal = ScoresRefusal(machine.cells);
     if (!refusal.empty()) {
@@ -96,10 +95,10 @@ void CheckScores(const Json& cells, const Machine& machine) {
             continue;
         }
         int64_t score = 0;
-        CellScore(machine.cells[scoreCell.index], scoreCell.isSigned, score);
+        const bool written = JsonCellScore(machine.cells, scoreCell.index, score);
         const bool agrees = given->is_number_unsigned()
-                                ? score >= 0 && given->get<uint64_t>() == static_cast<uint64_t>(score)
-                                : given->is_number_integer() && given->get<int64_t>() == score;
+                                ? written && score >= 0 && given->get<uint64_t>() == static_cast<uint64_t>(score)
+                                : given->is_number_integer() && written && given->get<int64_t>() == score;
         if (!agrees) {
             throw Refused("its " + scoreCell.name + " has the score " + given->dump() + " but the value \"" +
                           FieldText(machine.cells[scoreCell.index].value) + "\"");

@@ -80,6 +80,21 @@ TEST(MachineJson, AValueBeyondAScoreIsWrittenWithANullScoreAndRefused) {
     EXPECT_EQ(error, "its Dhrystone 2.1 Performance \"9999999999\" is not a whole number from 0 to 4294967295");
 }
 
+// The writer's "score" of a cell and the reader's check of it are one rule
+// (JsonCellScore), also where drive groups overlap: E's first result here is
+// the seventh cell after D's letter, which the writer reads as signed.
+TEST(MachineJson, ScoresOfOverlappingDriveGroupsReadBack) {
+    static ResultTable table;
+    static DescriptionStore store;
+    Fill(table.thisComputer, Join({{{'C', 1u}, {'D', 2u}}, std::vector<Cell>(5, Cell(' ', 4u)), Drive('E', 3000000000u)}));
+    std::snprintf(table.thisComputer[13].value, sizeof table.thisComputer[13].value, "%10d", -2);
+    RepeatedMeasure measure([]() { return 0.0; });
+    const std::string text = ResultsJson(table, store, measure);
+    Machine machine;
+    std::string error;
+    EXPECT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+}
+
 TEST(MachineJson, RunSpreadAndCopies) {
     const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "q", "value": "  10"}],
       "description": {}}, "run": {"minTime": 1, "repeat": 3, "tests": [

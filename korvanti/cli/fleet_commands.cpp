@@ -10,6 +10,7 @@
 #include "file_commands.h"
 #include "fleet_outputs.h"
 #include "fleet_page.h"
+#include "machine_check.h"
 #include "machine_files.h"
 #include "result_table.h"
 #include "results_json.h"
@@ -48,6 +49,7 @@ CurrentSet MakeCurrentSet(CliContext& context) {
             self.processors = OnlineProcessorCount();
             self.program = "korvanti-cli";
             self.version = SUITE_VERSION_TEXT;
+            self.note = MachineNoteLines(context.measure.machine());
             for (const TestMeasurement& test : context.measure.measurements()) {
                 MachineTestRun run;
                 run.code = test.code;

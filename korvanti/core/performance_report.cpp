@@ -107,9 +107,12 @@ std::vector<TestComparison> CompareTests(const ResultTable& table) {
         }
         const uint64_t otherScore = row.hasOther ? ReadScore(row.otherValue.c_str()) : 0;
         // A counterpart that reads as 0 gives no percentage and stays out of
-        // the Total. Scores are unsigned 32-bit values, so the product with
-        // 100 is taken in 64 bits and never turns negative.
-        if (row.hasThis && otherScore != 0) {
+        // the Total; so does a side whose digits go beyond the 32 bits of a
+        // score, rather than being wrapped into another number. Scores are
+        // unsigned 32-bit values, so the product with 100 is taken in 64 bits
+        // and never turns negative.
+        const bool fit = ScoreDigitsFit(row.thisValue.c_str()) && ScoreDigitsFit(row.otherValue.c_str());
+        if (row.hasThis && otherScore != 0 && fit) {
             row.hasPercent = true;
             row.percent = ReadScore(row.thisValue.c_str()) * UINT64_C(100) / otherScore;
         }

@@ -23,7 +23,8 @@ struct TestComparison {
     bool hasOther = false;
     std::string thisValue;  // the value texts as stored ("      1234")
     std::string otherValue;
-    bool hasPercent = false;  // both sides, and the other's score is not 0
+    bool hasPercent = false;  // both sides, the other's score is not 0 and neither
+                              // side's digits go beyond a score's 32 bits
     uint64_t percent = 0;     // 0 without one, as the report prints it
 };
 // The tests either computer has, in the report's order.

@@ -1,8 +1,9 @@
 // The seven processor and memory tests, one row each, in the fixed order in
 // which they run and their scores stand in a list and in the report. The
 // menu's items, the run, the report's lines, korvanti-cli's options and the
-// JSON names are all read from this table: a new test is a row here, its
-// kernel, its flag in TestSelection and its menu item.
+// JSON names and the machine set's column heads are all read from this
+// table: a new test is a row here, its kernel, its flag in TestSelection and
+// its menu item.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ struct MenuItem { int id; };
 struct CellCode { char code; };
 struct ReportLabel { const char* text; };
 struct ReportUnit { const char* text; };
+struct ShortName { const char* text; };
 struct CliOptionName { const char* text; };
 struct HelpName { const char* text; };
 struct LoopCount { int32_t loops; };
@@ -26,17 +28,19 @@ struct WorkPerLoop { int32_t work; };
 
 struct TestRow {
     constexpr TestRow(bool TestSelection::*flag_, MenuItem menu, CellCode cell, ReportLabel label_, ReportUnit unit_,
-                      CliOptionName option_, HelpName helpName_, TestOperation run_, LoopCount loops_,
-                      WorkPerLoop work)
+                      ShortName shortName_, CliOptionName option_, HelpName helpName_, TestOperation run_,
+                      LoopCount loops_, WorkPerLoop work)
         : flag(flag_), menuId(menu.id), code(cell.code), label(label_.text), unit(unit_.text),
-          option(option_.text), helpName(helpName_.text), run(run_), loops(loops_.loops),
-          workPerLoop(work.work) {}
+          shortName(shortName_.text), option(option_.text), helpName(helpName_.text), run(run_),
+          loops(loops_.loops), workPerLoop(work.work) {}
 
     bool TestSelection::*flag;  // ticks the test
     int menuId;                 // the menu item that toggles the flag
     char code;                  // the code of its cells in a list and in result files
     const char* label;          // the report line's label (the report pads it to 26 columns); JSON's name
     const char* unit;           // the report line's unit (padded to 9 columns there)
+    const char* shortName;      // the column head of the machine set's report and page, at most 10
+                                // characters ("Queens")
     const char* option;         // korvanti-cli's option that toggles the flag
     const char* helpName;       // the test in korvanti-cli's help: "tick (or untick) the NAME test"
     TestOperation run;          // the kernel: runs `loops` loops, returns the score

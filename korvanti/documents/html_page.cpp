@@ -20,13 +20,6 @@ namespace {
 // which builds could print differently.
 constexpr int64_t kScale = 1000;
 
-// The characters of code page 1252's bytes 128..159; 0: none (U+FFFD).
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 const char kStyle[] =
     ":root{--this:#2b6cb8;--other:#e38a2e;--rule:#dcdfe4}\n"
     "*{box-sizing:border-box}\n"
@@ -288,7 +281,7 @@ private:
         BarValue value;
         value.present = present;
         value.text = text;
-        value.amount = present ? static_cast<int64_t>(ReadScore(text.c_str())) : 0;
+        value.amount = present && ScoreDigitsFit(text.c_str()) ? static_cast<int64_t>(ReadScore(text.c_str())) : 0;
         return value;
     }
 
@@ -482,11 +475,13 @@ private:
 }  // namespace
 
 std::string HtmlText(const std::string& bytes) {
+    const std::string text = TextAsUtf8(bytes);
     std::string out;
-    if (Utf8Html(bytes, out)) {
+    if (Utf8Html(text, out)) {
         return out;
     }
-    for (const char c : bytes) {
+    // Pure ASCII.
+    for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -499,11 +494,6 @@ std::string HtmlText(const std::string& bytes) {
                     out += CodeOf(0x2400u + byte);
                 } else if (byte == 0x7F) {
                     out += CodeOf(0x2421u);
-                } else if (byte >= 0xA0) {
-                    out += CodeOf(byte);
-                } else if (byte >= 0x80) {
-                    const uint16_t mapped = kCp1252High[byte - 0x80];
-                    out += CodeOf(mapped != 0 ? mapped : 0xFFFDu);
                 } else {
                     out += c;
                 }

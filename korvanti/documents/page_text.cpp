@@ -5,6 +5,50 @@
 
 namespace korvanti {
 
+namespace {
+
+// The characters of code page 1252's bytes 128..159; 0: none (U+FFFD).
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, uint32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+}  // namespace
+
+uint32_t Cp1252Character(unsigned char byte) {
+    if (byte < 0x80 || byte >= 0xA0) {
+        return byte;
+    }
+    const uint16_t mapped = kCp1252High[byte - 0x80];
+    return mapped != 0 ? mapped : 0xFFFDu;
+}
+
+std::string TextAsUtf8(const std::string& bytes) {
+    std::vector<uint32_t> points;
+    if (DecodeUtf8(bytes, points)) {
+        return bytes;
+    }
+    std::string out;
+    for (const char c : bytes) {
+        AppendUtf8(out, Cp1252Character(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
 bool DecodeUtf8(const std::string& bytes, std::vector<uint32_t>& points) {
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char lead = static_cast<unsigned char>(bytes[i]);

@@ -11,6 +11,16 @@ namespace korvanti {
 // no surrogates, nothing cut short); false otherwise.
 bool DecodeUtf8(const std::string& bytes, std::vector<uint32_t>& points);
 
+// The character of a byte in code page 1252, the code page of the texts of
+// a result file: a byte below 128 or from 160 the character of its number,
+// one of 128...159 the character there, U+FFFD for the five that have none.
+uint32_t Cp1252Character(unsigned char byte);
+
+// `bytes` as UTF-8: valid UTF-8 as they are (the description typed in a
+// UTF-8 terminal), anything else byte by byte as code page 1252. The page's
+// texts and the set's CSV are converted by this one function.
+std::string TextAsUtf8(const std::string& bytes);
+
 // `bytes` as HTML when they are valid UTF-8 holding a character above 127:
 // the markup characters as references, control characters as their pictures
 // (U+2400...), C1 controls as U+FFFD, every other character as a numeric

@@ -96,7 +96,8 @@ bool IsCpuUsageCell(const ResultCell (&cells)[kCellCount], int index) {
 
 // The cells of a list up to the first one whose code is NUL, as a file keeps
 // them: the code, the value text as it stands, and the score it reads as
-// (signed for a CPU usage, unsigned for every other score).
+// (signed for a CPU usage, unsigned for every other score; null for digits
+// beyond a score's 32 bits).
 void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
     json.BeginArray();
     for (int index = 0; index < kCellCount; ++index) {
@@ -111,10 +112,11 @@ void WriteCells(JsonWriter& json, const ResultCell (&cells)[kCellCount]) {
         json.Key("value");
         json.String(value.data(), value.size());
         json.Key("score");
-        if (IsCpuUsageCell(cells, index)) {
-            json.Number(ReadDecimal(value.c_str()));
+        int64_t score = 0;
+        if (JsonCellScore(cells, index, score)) {
+            json.Number(score);
         } else {
-            json.Number(ReadScore(value.c_str()));
+            json.Null();
         }
         json.EndObject();
     }
@@ -239,6 +241,16 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
 }
 
 }  // namespace
+
+bool JsonCellScore(const ResultCell (&cells)[kCellCount], int index, int64_t& score) {
+    const std::string value = FieldText(cells[index].value);
+    if (!ScoreDigitsFit(value.c_str())) {
+        return false;  // digits beyond a score's 32 bits are not wrapped into one
+    }
+    score = IsCpuUsageCell(cells, index) ? static_cast<int64_t>(ReadDecimal(value.c_str()))
+                                         : static_cast<int64_t>(ReadScore(value.c_str()));
+    return true;
+}
 
 std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure,
                         const ResultsJsonExtras& extras) {

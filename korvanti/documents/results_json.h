@@ -27,6 +27,12 @@ struct ResultsJsonExtras {
     std::function<void(JsonWriter&)> more;
 };
 
+// The "score" the document gives cells[index] beside its value text: the
+// number it reads as, signed for a drive's CPU usage (the last of the seven
+// cells from a drive letter), unsigned for every other; false (null) for
+// digits beyond a score's 32 bits. A reader checks a document's scores by it.
+bool JsonCellScore(const ResultCell (&cells)[kCellCount], int index, int64_t& score);
+
 // The document, of schema kResultsJsonSchema.
 std::string ResultsJson(const ResultTable& table, const DescriptionStore& store, const RepeatedMeasure& measure,
                         const ResultsJsonExtras& extras = {});

@@ -12,24 +12,19 @@ namespace korvanti {
 
 namespace {
 
-// The report's width, its columns beside the label (the baseline's mark,
-// each test's score, the index (at least) and the tests it rests on), and
-// the label column's least width.
+// The report's width, its columns beside the label (the baseline's and the
+// noisy mark, each test's score, the index (at least) and the tests it rests
+// on), and the label column's least width. 2 + 26 + 8 * 11 + 9 + 7 = 132:
+// eight tests fit beside an ordinary index; a wider index takes its columns
+// from the label (down to 20 beside the widest, "429496729500.0"). A ninth
+// test needs narrower columns or a wider report, and the test
+// EveryTestOfTheCatalogueFits132Columns says so.
 constexpr size_t kReportColumns = 132;
 constexpr size_t kMarkColumns = 2;
 constexpr size_t kScoreColumns = 11;
 constexpr size_t kIndexColumns = 9;
 constexpr size_t kIndexTestsColumns = 7;
 constexpr size_t kLeastLabelColumns = 26;
-
-struct ShortName {
-    char code;
-    const char* name;
-};
-constexpr ShortName kShortNames[] = {
-    {'d', "Dhrystone"}, {'w', "Whetstone"}, {'q', "Queens"}, {'c', "Matrix"},
-    {'n', "Crunch"},    {'f', "FPU"},       {'m', "Memory"},
-};
 
 std::string Trimmed(const char* text) {
     std::string out = text;
@@ -89,6 +84,18 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
+// A text cell of the CSV: its bytes in UTF-8 (TextAsUtf8, as on the page),
+// and a leading ' before a text that a spreadsheet would take as a formula
+// (one starting with =, +, -, @, a tab or a CR). Numbers are not passed
+// through here and stay as they are.
+std::string CsvText(const std::string& bytes) {
+    const std::string text = TextAsUtf8(bytes);
+    if (!text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos) {
+        return "'" + text;
+    }
+    return text;
+}
+
 void CsvRow(std::string& out, const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         out += (i > 0 ? "," : "") + CsvField(fields[i]);
@@ -107,13 +114,17 @@ const MachineDrive* DriveOf(const std::vector<MachineDrive>& drives, char letter
 
 }  // namespace
 
-const char* ShortTestName(char code) {
-    for (const ShortName& entry : kShortNames) {
-        if (entry.code == code) {
-            return entry.name;
-        }
+std::string NoteText(const Machine& machine, const char* separator) {
+    std::string text;
+    for (const std::string& line : machine.note) {
+        text += (text.empty() ? "" : separator) + line;
     }
-    return "";
+    return text;
+}
+
+const char* ShortTestName(char code) {
+    const TestRow* row = FindTestByCode(code);
+    return row != nullptr ? row->shortName : "";
 }
 
 Fleet MakeFleet(const std::vector<Machine>& machines, const std::vector<SkippedFile>& skipped, int baseline) {
@@ -176,8 +187,8 @@ std::string FleetReport(const Fleet& fleet) {
     for (const MachineIndex& index : fleet.indexes) {
         indexColumns = std::max(indexColumns, IndexText(index).size() + 1);
     }
-    const size_t freeColumns =
-        kReportColumns - kMarkColumns - kTestCount * kScoreColumns - indexColumns - kIndexTestsColumns;
+    const size_t usedColumns = kMarkColumns + kTestCount * kScoreColumns + indexColumns + kIndexTestsColumns;
+    const size_t freeColumns = usedColumns < kReportColumns ? kReportColumns - usedColumns : 0;
     labelColumns = std::min(labelColumns, freeColumns);
     std::string out = Padded("  Machine", kMarkColumns + labelColumns);
     for (size_t i = 0; i < kTestCount; ++i) {
@@ -186,7 +197,8 @@ std::string FleetReport(const Fleet& fleet) {
     out += RightAligned("Index", indexColumns) + RightAligned("Tests", kIndexTestsColumns) + "\n";
     for (size_t position : fleet.order) {
         const Machine& machine = (*fleet.machines)[position];
-        out += static_cast<int>(position) == fleet.baseline ? "* " : "  ";
+        out += static_cast<int>(position) == fleet.baseline ? '*' : ' ';
+        out += machine.note.empty() ? ' ' : '!';
         out += LabelCell(labels[position], labelColumns);
         for (size_t i = 0; i < kTestCount; ++i) {
             uint32_t score = 0;
@@ -201,6 +213,21 @@ std::string FleetReport(const Fleet& fleet) {
     if (!fleet.machines->empty()) {
         out += "* the baseline (index 100). Index: the geometric mean of the ratios to the baseline's scores over\n"
                "  the tests both have (Tests), times 100; higher is better.\n";
+    }
+    bool noisyHeaded = false;
+    for (size_t position : fleet.order) {
+        const Machine& machine = (*fleet.machines)[position];
+        if (machine.note.empty()) {
+            continue;
+        }
+        if (!noisyHeaded) {
+            out += "! a noisy machine: its scores will not repeat. What its run said of it:\n";
+            noisyHeaded = true;
+        }
+        out += "  " + LabelCell(labels[position], std::min(labels[position].size(), labelColumns)) + ":\n";
+        for (const std::string& line : machine.note) {
+            out += "    " + line + "\n";
+        }
     }
     if (!fleet.skipped->empty()) {
         out += "Skipped:\n";
@@ -222,14 +249,14 @@ std::string FleetCsv(const Fleet& fleet) {
             header.push_back(std::string(1, letter) + ": " + Trimmed(DriveLineLabel(row)));
         }
     }
-    for (const char* name : {"index", "index tests", "skipped"}) {
+    for (const char* name : {"index", "index tests", "machine note", "skipped"}) {
         header.push_back(name);
     }
     std::string out;
     CsvRow(out, header);
     for (size_t position = 0; position < fleet.machines->size(); ++position) {
         const Machine& machine = (*fleet.machines)[position];
-        std::vector<std::string> row = {machine.label, machine.file};
+        std::vector<std::string> row = {CsvText(machine.label), CsvText(machine.file)};
         for (size_t i = 0; i < kTestCount; ++i) {
             uint32_t score = 0;
             row.push_back(machine.Score(kTestCatalogue[i].code, score) ? std::to_string(score) : "");
@@ -244,13 +271,14 @@ std::string FleetCsv(const Fleet& fleet) {
         const MachineIndex& index = fleet.indexes[position];
         row.push_back(index.known ? IndexText(index, 2) : "");
         row.push_back(std::to_string(index.tests));
+        row.push_back(CsvText(NoteText(machine, "\r\n")));  // the CSV's own line break
         row.push_back("");
         CsvRow(out, row);
     }
     for (const SkippedFile& file : *fleet.skipped) {
         std::vector<std::string> row(header.size());
-        row[1] = file.file;
-        row.back() = file.reason;
+        row[1] = CsvText(file.file);
+        row.back() = CsvText(file.reason);
         CsvRow(out, row);
     }
     return out;
@@ -310,6 +338,12 @@ void WriteFleetJson(JsonWriter& json, const Fleet& fleet) {
         } else {
             json.String(machine.runTime);
         }
+        json.Key("note");
+        json.BeginArray();
+        for (const std::string& line : machine.note) {
+            json.String(line);
+        }
+        json.EndArray();
         json.EndObject();
     }
     json.EndArray();

@@ -30,7 +30,8 @@ std::string FleetDriveLetters(const Fleet& fleet);
 std::string ShownLabel(const std::string& label);
 
 // The report: a header, a line per machine (at most 132 columns), the
-// baseline's mark explained, and the skipped files. The index column widens
+// baseline's mark (*) explained, a noisy machine's mark (!) and its note,
+// and the skipped files. The index column widens
 // for an index that needs it. The label column is as wide as the longest
 // shown label, at least 26 and at most what the 132 columns leave free; it
 // counts characters of valid UTF-8 sequences, each other byte being one
@@ -38,15 +39,24 @@ std::string ShownLabel(const std::string& label);
 std::string FleetReport(const Fleet& fleet);
 
 // The CSV: a header row, one row per machine in set order (label, file, the
-// seven scores, each drive's seven results, index, the tests it rests on),
+// seven scores, each drive's seven results, index, the tests it rests on,
+// the machine's note, its lines joined by CR LF),
 // then a row per skipped file with its reason in the last column. Fields
 // holding a comma, a quote or a line break are quoted; lines end with CR LF.
+// The whole is UTF-8: texts that are not UTF-8 are taken as code page 1252
+// (TextAsUtf8), and a text that starts as a formula would (=, +, -, @, a
+// tab or a CR) gets a leading '.
 std::string FleetCsv(const Fleet& fleet);
 
 // "machines" and "skippedFiles" as members of the object being written.
 void WriteFleetJson(JsonWriter& json, const Fleet& fleet);
 
-// A short name of a test for column heads ("Queens"), by its code.
+// A machine's note (Machine::note) as one text, its lines joined by
+// `separator`; "" for a machine that is not noisy.
+std::string NoteText(const Machine& machine, const char* separator);
+
+// A test's short name for column heads ("Queens"), by its code: its
+// catalogue row's; "" for a code that is no test's.
 const char* ShortTestName(char code);
 
 }  // namespace korvanti

@@ -128,6 +128,13 @@ public:
 private:
     std::string Label(size_t position) const { return FleetText(ShownLabel(machines_[position].label)); }
 
+    // A noisy machine's mark, its run's note as its title; the note is in
+    // the descriptions too.
+    std::string NoisyMark(size_t position) const {
+        const std::string note = NoteText(machines_[position], " ");
+        return note.empty() ? "" : " <span class=\"mark\" title=\"" + FleetText(note) + "\">noisy</span>";
+    }
+
     void Skipped() {
         if (fleet_.skipped->empty()) {
             return;
@@ -157,7 +164,7 @@ private:
     void RowStart(size_t position) {
         const bool base = static_cast<int>(position) == fleet_.baseline;
         out_ += std::string("<tr") + (base ? " class=\"base\"" : "") + "><th>" + Label(position) +
-                (base ? " <span class=\"mark\">baseline</span>" : "") + "</th><td>";
+                (base ? " <span class=\"mark\">baseline</span>" : "") + NoisyMark(position) + "</th><td>";
     }
 
     void IndexChart() {
@@ -375,6 +382,7 @@ private:
         fields.push_back({"Processors", [](const Machine& m) {
                               return m.processors > 0 ? std::to_string(m.processors) : std::string();
                           }});
+        fields.push_back({"Machine note", [](const Machine& m) { return NoteText(m, " "); }});
         fields.push_back({"Written by", [](const Machine& m) {
                               return m.program.empty() ? m.program : m.program + " " + m.version;
                           }});

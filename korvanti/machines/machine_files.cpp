@@ -70,7 +70,8 @@ bool ReadKvrFile(const std::string& path, Machine& machine, std::string& reason)
         reason = "holds no scores";
         return false;
     }
-    return true;
+    reason = ScoresRefusal(machine.cells);
+    return reason.empty();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "fixed_text.h"
+#include "machine_check.h"
 #include "test_catalogue.h"
 
 namespace korvanti {
@@ -80,6 +81,31 @@ uint64_t Unsigned(const Json& value, uint64_t max, const char* what) {
     return value.get<uint64_t>();
 }
 
+// A cell's "score" must be what the writer gives its value (JsonCellScore):
+// a document whose two disagree has been changed since it was written.
+void CheckScores(const Json& cells, const Machine& machine) {
+    const std::string refusal = ScoresRefusal(machine.cells);
+    if (!refusal.empty()) {
+        throw Refused(refusal);
+    }
+    for (const ScoreCell& scoreCell : ScoreCellsOf(machine.cells)) {
+        const Json& cell = cells[static_cast<size_t>(scoreCell.index)];
+        const auto given = cell.find("score");
+        if (given == cell.end()) {
+            continue;
+        }
+        int64_t score = 0;
+        const bool written = JsonCellScore(machine.cells, scoreCell.index, score);
+        const bool agrees = given->is_number_unsigned()
+                                ? written && score >= 0 && given->get<uint64_t>() == static_cast<uint64_t>(score)
+                                : given->is_number_integer() && written && given->get<int64_t>() == score;
+        if (!agrees) {
+            throw Refused("its " + scoreCell.name + " has the score " + given->dump() + " but the value \"" +
+                          FieldText(machine.cells[scoreCell.index].value) + "\"");
+        }
+    }
+}
+
 void ReadCells(const Json& cells, Machine& machine) {
     if (cells.size() > static_cast<size_t>(kCellCount)) {
         throw Refused("thisComputer has more than 100 cells");
@@ -99,6 +125,7 @@ void ReadCells(const Json& cells, Machine& machine) {
         Store(target.value, sizeof target.value, Bytes(Member(cell, "value", "a cell"), "a cell's value"),
               "a cell's value");
     }
+    CheckScores(cells, machine);
 }
 
 void ReadDescription(const Json& description, MachineDescription& machine) {
@@ -135,6 +162,48 @@ void ReadDescription(const Json& description, MachineDescription& machine) {
     }
 }
 
+// The run's look at the machine ("machine": null or what WriteMachine
+// writes) as the note the run printed.
+void ReadMachineCheck(const Json& run, Machine& machine) {
+    const auto check = run.find("machine");
+    if (check == run.end() || check->is_null()) {
+        return;
+    }
+    if (!check->is_object()) {
+        throw Refused("\"machine\" of the run is neither an object nor null");
+    }
+    MachineNoteFacts facts;
+    const auto uneven = check->find("uneven");
+    if (uneven != check->end()) {
+        if (!uneven->is_boolean()) {
+            throw Refused("\"uneven\" is not true or false");
+        }
+        facts.uneven = uneven->get<bool>();
+    }
+    const auto speeds = check->find("processorSpeeds");
+    if (speeds != check->end()) {
+        if (!speeds->is_array() || speeds->size() > 4096) {
+            throw Refused("\"processorSpeeds\" is not an array of at most 4096 processors");
+        }
+        for (const Json& speed : *speeds) {
+            if (!speed.is_object()) {
+                throw Refused("a processor's speed is not an object");
+            }
+            facts.percents.emplace_back(
+                static_cast<int>(Unsigned(Member(speed, "processor", "a processor's speed"), 1u << 20, "processor")),
+                static_cast<int>(Unsigned(Member(speed, "percent", "a processor's speed"), 100, "percent")));
+        }
+    }
+    const auto steal = check->find("stealPercent");
+    if (steal != check->end() && !steal->is_null()) {
+        if (!steal->is_number() || steal->get<double>() < 0.0 || steal->get<double>() > 100.0) {
+            throw Refused("stealPercent is not a number from 0 to 100");
+        }
+        facts.stealPercent = steal->get<double>();
+    }
+    machine.note = MachineNoteLines(facts);
+}
+
 void ReadRun(const Json& run, Machine& machine) {
     if (run.is_null()) {
         return;
@@ -142,6 +211,7 @@ void ReadRun(const Json& run, Machine& machine) {
     if (!run.is_object()) {
         throw Refused("\"run\" is neither an object nor null");
     }
+    ReadMachineCheck(run, machine);
     for (const Json& test : ArrayMember(run, "tests", "run")) {
         if (!test.is_object()) {
             throw Refused("a test of the run is not an object");

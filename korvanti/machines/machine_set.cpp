@@ -8,6 +8,7 @@
 
 #include "decimal_text.h"
 #include "fixed_text.h"
+#include "performance_report.h"
 #include "test_catalogue.h"
 
 namespace korvanti {
@@ -46,8 +47,7 @@ bool Machine::Score(char code, uint32_t& score) const {
             break;
         }
         if (cell.code[0] == code) {
-            score = ReadScore(FieldText(cell.value).c_str());
-            return true;
+            return ParseScore(FieldText(cell.value).c_str(), score);
         }
     }
     return false;
@@ -60,6 +60,52 @@ const MachineTestRun* Machine::RunOf(char code) const {
         }
     }
     return nullptr;
+}
+
+std::vector<ScoreCell> ScoreCellsOf(const ResultCell (&cells)[kCellCount]) {
+    std::vector<ScoreCell> scoreCells;
+    int length = 0;
+    while (length < kCellCount && cells[length].code[0] != '\0') {
+        ++length;
+    }
+    for (int index = 0; index < length; ++index) {
+        const char code = cells[index].code[0];
+        if (FindTestByCode(code) != nullptr) {
+            scoreCells.push_back({index, TestName(code), false});
+        } else if (code >= 'A' && code <= 'Z' && index + kDriveGroupCells <= length) {
+            for (int row = 0; row < kDriveGroupCells; ++row) {
+                scoreCells.push_back({index + row, std::string(1, code) + ": " + Trimmed(DriveLineLabel(row)),
+                                      row == kDriveGroupCells - 1});
+            }
+            index += kDriveGroupCells - 1;
+        }
+    }
+    return scoreCells;
+}
+
+bool CellScore(const ResultCell& cell, bool isSigned, int64_t& score) {
+    const std::string text = FieldText(cell.value);
+    if (isSigned) {
+        int32_t value = 0;
+        const bool read = ParseSignedScore(text.c_str(), value);
+        score = value;
+        return read;
+    }
+    uint32_t value = 0;
+    const bool read = ParseScore(text.c_str(), value);
+    score = value;
+    return read;
+}
+
+std::string ScoresRefusal(const ResultCell (&cells)[kCellCount]) {
+    for (const ScoreCell& scoreCell : ScoreCellsOf(cells)) {
+        int64_t score = 0;
+        if (!CellScore(cells[scoreCell.index], scoreCell.isSigned, score)) {
+            return "its " + scoreCell.name + " \"" + FieldText(cells[scoreCell.index].value) +
+                   "\" is not a whole number from " + (scoreCell.isSigned ? "-2147483648 to 2147483647" : "0 to 4294967295");
+        }
+    }
+    return "";
 }
 
 std::vector<MachineDrive> DrivesOf(const Machine& machine) {

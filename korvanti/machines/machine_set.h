@@ -33,12 +33,36 @@ struct Machine {
     std::string program;    // the program and version that wrote the file, when known
     std::string version;
     std::vector<MachineTestRun> runs;
+    // The note its run printed of the machine itself (MachineNoteLines):
+    // processors that ran unevenly, steal time above 2 %; none when the run
+    // gave no cause or is not known. A machine with a note is noisy.
+    std::vector<std::string> note;
 
     Machine();
-    // The score of a processor or memory test, false when the machine has none.
+    // The score of a processor or memory test, false when the machine has
+    // none or its text is not a score (ParseScore).
     bool Score(char code, uint32_t& score) const;
     const MachineTestRun* RunOf(char code) const;
 };
+
+// A cell of a list that holds a score: a processor or memory test's, or one
+// of a drive group's seven results (the last, the CPU usage, signed). Cells
+// of other codes are kept as they are and not read as scores.
+struct ScoreCell {
+    int index;         // in the list
+    std::string name;  // "Dhrystone 2.1 Performance", "C: Read max"
+    bool isSigned;
+};
+std::vector<ScoreCell> ScoreCellsOf(const ResultCell (&cells)[kCellCount]);
+
+// The score a cell's text holds (ParseScore, or ParseSignedScore for a
+// signed one); false when the text is not one.
+bool CellScore(const ResultCell& cell, bool isSigned, int64_t& score);
+
+// Why a list's scores cannot be taken, naming the first cell whose text is
+// not a score ("its Dhrystone 2.1 Performance \"9999999999\" is not a whole
+// number from 0 to 4294967295"); "" when every score cell holds one.
+std::string ScoresRefusal(const ResultCell (&cells)[kCellCount]);
 
 // A drive group of a machine: its letter and its seven results in the
 // report's order (the last, the CPU usage, signed).

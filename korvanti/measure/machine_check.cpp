@@ -54,28 +54,39 @@ bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds) {
 
 bool StealWorthTelling(double stealPercent) { return stealPercent > machine_check::kStealAbovePercent; }
 
-std::vector<std::string> MachineNoteLines(const MachineCheck& check) {
+MachineNoteFacts NoteFactsOf(const MachineCheck& check) {
+    MachineNoteFacts facts;
+    facts.uneven = ProcessorsUneven(check.speeds);
+    const std::vector<int> percents = SpeedPercents(check.speeds);
+    for (size_t i = 0; i < check.speeds.size(); ++i) {
+        facts.percents.emplace_back(check.speeds[i].processor, percents[i]);
+    }
+    facts.stealPercent = check.stealPercent;
+    return facts;
+}
+
+std::vector<std::string> MachineNoteLines(const MachineNoteFacts& facts) {
     std::vector<std::string> lines;
     char line[160];
-    if (ProcessorsUneven(check.speeds)) {
+    if (facts.uneven) {
         lines.push_back("The processors ran the same code at different speeds just before this run:");
-        const std::vector<int> percents = SpeedPercents(check.speeds);
-        for (size_t i = 0; i < check.speeds.size(); ++i) {
-            std::snprintf(line, sizeof line, "  processor %-4d %4d %% of the fastest", check.speeds[i].processor,
-                          percents[i]);
+        for (const auto& speed : facts.percents) {
+            std::snprintf(line, sizeof line, "  processor %-4d %4d %% of the fastest", speed.first, speed.second);
             lines.push_back(line);
         }
         lines.push_back("Something else runs on this machine or its host: scores from it will not repeat.");
     }
-    if (StealWorthTelling(check.stealPercent)) {
+    if (StealWorthTelling(facts.stealPercent)) {
         std::snprintf(line, sizeof line,
                       "The host took %.1f %% of the processors' time during this run (steal time): scores from "
                       "this machine will not repeat.",
-                      check.stealPercent);
+                      facts.stealPercent);
         lines.push_back(line);
     }
     return lines;
 }
+
+std::vector<std::string> MachineNoteLines(const MachineCheck& check) { return MachineNoteLines(NoteFactsOf(check)); }
 
 MachineCheck ProbeProcessors(MachinePlatform& platform, ProbeWork work) {
     MachineCheck check;

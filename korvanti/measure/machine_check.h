@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvanti {
@@ -38,8 +39,20 @@ bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds);
 // Whether the steal time is worth telling.
 bool StealWorthTelling(double stealPercent);
 
+// What the note tells, as a run's JSON keeps it ("run"."machine"): whether
+// the processors ran unevenly, each one's speed in percent of the fastest,
+// and the steal time (below 0 when not known).
+struct MachineNoteFacts {
+    bool uneven = false;
+    std::vector<std::pair<int, int>> percents;  // the processor's number, its percent
+    double stealPercent = -1.0;
+};
+MachineNoteFacts NoteFactsOf(const MachineCheck& check);
+
 // The lines the report prints after the spread section; none when the
-// machine gave no cause.
+// machine gave no cause. The set shows the same lines of a machine whose
+// JSON tells the same facts.
+std::vector<std::string> MachineNoteLines(const MachineNoteFacts& facts);
 std::vector<std::string> MachineNoteLines(const MachineCheck& check);
 
 // What the probe and the steal time need of the system.

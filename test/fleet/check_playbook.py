@@ -125,6 +125,16 @@ def recap(output):
             for m in re.finditer(r"^(\S+)\s*:\s*ok=\d+.*?unreachable=(\d+)\s+failed=(\d+)", output, re.M)}
 
 
+def label_of(heading):
+    """A chart row's label, without its marks (baseline, noisy)."""
+    text = heading.text or ""
+    for child in heading:
+        if child.get("class") != "mark":
+            text += "".join(child.itertext())
+        text += child.tail or ""
+    return text.strip()
+
+
 def outputs(folder):
     """The CSV's rows, the page's machines (from its index chart) and the
     page's list of files not read."""
@@ -136,7 +146,7 @@ def outputs(folder):
                                    namespaceHTMLElements=False).parse(data.read())
     charts = page.findall(".//table[@class='chart']")
     index_rows = charts[0].findall(".//tr") if charts else []
-    labels = sorted("".join(row.find("th").itertext()).replace("baseline", "").strip() for row in index_rows)
+    labels = sorted(label_of(row.find("th")) for row in index_rows)
     listed = ["".join(item.itertext()) for item in page.findall(".//ul[@class='skipped']/li")]
     return rows, labels, listed
 

@@ -20,7 +20,7 @@ uint32_t Record(int32_t loops) {
 
 korvanti::TestRow Row(char code, int32_t loops, int32_t workPerLoop) {
     using namespace korvanti;
-    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, ShortName{""}, CliOptionName{""}, HelpName{""},
             Record, LoopCount{loops}, WorkPerLoop{workPerLoop}};
 }
 // 'd' may run at most 1000 loops, 'm' 257.

@@ -21,7 +21,7 @@ uint32_t Scores200(int32_t) { return 200; }
 uint32_t Scores300(int32_t) { return 300; }
 
 TestRow Row(char code, TestOperation run) {
-    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, ShortName{""}, CliOptionName{""}, HelpName{""},
             run, LoopCount{1}, WorkPerLoop{1}};
 }
 const TestRow kDhrystone = Row('d', Scores100);

@@ -122,10 +122,10 @@ uint32_t Scores1234(int32_t) { return 1234; }
 uint32_t Scores600(int32_t) { return 600; }
 RepeatedMeasure CopiesRun(int count, uint64_t together = 2390) {
     static const TestRow dhrystone{nullptr,           MenuItem{0},        CellCode{'d'},   ReportLabel{""},
-                                   ReportUnit{""},    CliOptionName{""}, HelpName{""},    Scores1234,
+                                   ReportUnit{""}, ShortName{""},    CliOptionName{""}, HelpName{""},    Scores1234,
                                    LoopCount{1},      WorkPerLoop{1}};
     static const TestRow memory{nullptr,        MenuItem{0},       CellCode{'m'}, ReportLabel{""},
-                                ReportUnit{""}, CliOptionName{""}, HelpName{""},  Scores600,
+                                ReportUnit{""}, ShortName{""}, CliOptionName{""}, HelpName{""},  Scores600,
                                 LoopCount{1},   WorkPerLoop{1}};
     RepeatedMeasure measure;
     MeasureSettings settings;

@@ -81,6 +81,16 @@ def outputs_check(command, folder):
     write(os.path.join(folder, "again.kvr"), kvr([("d", 500), ("w", 100)], b"Acme", b"One"))
     result = run(command, "--load", os.path.join(folder, "again.kvr"), "--json", os.path.join(sub, "again.json"))
     check(result.returncode == 0, "--json of again.kvr: %r" % result.stderr)
+    # Its run found the processors uneven: the set marks it with the run's note.
+    again_path = os.path.join(sub, "again.json")
+    with open(again_path, "rb") as data:
+        again = json.loads(data.read().decode("utf-8"))
+    again["run"] = {"machine": {"processorSpeeds": [{"processor": 0, "percent": 100}, {"processor": 1, "percent": 60}],
+                                "uneven": True, "stealPercent": None}, "tests": []}
+    write(again_path, json.dumps(again).encode("utf-8"))
+    uneven_note = ("The processors ran the same code at different speeds just before this run:\n"
+                   "  processor 0     100 % of the fastest\n  processor 1      60 % of the fastest\n"
+                   "Something else runs on this machine or its host: scores from it will not repeat.")
     write(os.path.join(sub, "broken.json"), b'{"schema": 1, "thisComputer": ')
     write(os.path.join(sub, "notes.txt"), b"ignored")
     csv_path = os.path.join(folder, "fleet.csv")
@@ -99,8 +109,11 @@ def outputs_check(command, folder):
     table_lines = report[:report.index("Skipped:")]
     check(all(len(line) <= 132 for line in table_lines), "a report line over 132 columns")
     rows = [line for line in report[1:5]]
-    check([r[:28].rstrip() for r in rows] == ["  Acme One", "* base", "  Acme One (2)", "  z-lone"],
+    check([r[:28].rstrip() for r in rows] == ["  Acme One", "* base", " !Acme One (2)", "  z-lone"],
           "report order %r" % rows)
+    check("\n".join(report).find("! a noisy machine: its scores will not repeat. What its run said of it:\n"
+                                 "  Acme One (2):\n    " + uneven_note.replace("\n", "\n    ") + "\n") >= 0,
+          "the noisy machine's note in the report %r" % report)
     check([r.split()[-2:] for r in rows] == [["400.0", "3"], ["100.0", "3"], ["50.0", "2"], ["n/a", "0"]],
           "report index %r" % rows)
     check(any("broken.json: is not JSON" in line for line in report), "the report lists the skipped file")
@@ -108,18 +121,20 @@ def outputs_check(command, folder):
     with open(csv_path, "rb") as data:
         raw = data.read()
     check(raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b""), "CSV lines end with CR LF")
-    table = list(csv.reader(io.StringIO(raw.decode("latin-1"), newline="")))
+    table = list(csv.reader(io.StringIO(raw.decode("utf-8"), newline="")))
     header = table[0]
     drive = ["C: " + name for name in ["Read max", "Read average", "Read min", "Write max", "Write average",
                                        "Write min", "CPU usage"]]
-    check(header == ["label", "file"] + TESTS + drive + ["index", "index tests", "skipped"], "header %r" % header)
+    check(header == ["label", "file"] + TESTS + drive + ["index", "index tests", "machine note", "skipped"],
+          "header %r" % header)
     check(all(len(row) == len(header) for row in table), "rows of another length")
     by_label = {row[0]: dict(zip(header, row)) for row in table[1:] if row[0]}
     check(sorted(by_label) == ["Acme One", "Acme One (2)", "base", "z-lone"], "labels %r" % sorted(by_label))
     check(by_label["Acme One"]["Eight queens problem"] == "400" and by_label["Acme One"]["index"] == "400.00",
           "Acme One %r" % by_label["Acme One"])
     check(by_label["Acme One (2)"]["file"] == os.path.join(sub, "again.json") and
-          by_label["Acme One (2)"]["index"] == "50.00" and by_label["Acme One (2)"]["index tests"] == "2",
+          by_label["Acme One (2)"]["index"] == "50.00" and by_label["Acme One (2)"]["index tests"] == "2" and
+          by_label["Acme One (2)"]["machine note"] == uneven_note.replace("\n", "\r\n") and by_label["base"]["machine note"] == "",
           "Acme One (2) %r" % by_label["Acme One (2)"])
     check(by_label["z-lone"]["index"] == "" and by_label["z-lone"]["C: CPU usage"] == "-1" and
           by_label["z-lone"]["Memory throughput"] == "10" and by_label["z-lone"]["Dhrystone 2.1 Performance"] == "",
@@ -147,7 +162,7 @@ def outputs_check(command, folder):
                  "--baseline", "2", "--csv", "-")
     check(result.returncode == 0, "--baseline 2: %r" % result.stderr)
     rows = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline="")))
-    check([(r[0], r[-3]) for r in rows[1:]] == [("base", "25.00"), ("Acme One", "100.00")], "by number %r" % rows)
+    check([(r[0], r[-4]) for r in rows[1:]] == [("base", "25.00"), ("Acme One", "100.00")], "by number %r" % rows)
     result = run(command, "--add", os.path.join(folder, "base.kvr"), "--baseline", "nobody")
     check(result.returncode == 1 and b"--baseline 'nobody' names no machine" in result.stderr,
           "an unknown baseline: %r" % result.stderr)

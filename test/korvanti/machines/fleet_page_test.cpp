@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "description_store.h"
+#include "test_catalogue.h"
 
 namespace korvanti {
 namespace {
@@ -144,7 +145,8 @@ TEST(FleetPage, DescriptionsGroupedByTheirTexts) {
 // A label's control characters show as spaces in the report and on the page,
 // so a line break in a brand neither splits the machine's row nor shows as a
 // picture; C1 controls count as such only in a label that is UTF-8 (else
-// the byte is a code page 1252 character). The CSV keeps the text, quoted.
+// the byte is a code page 1252 character). The CSV keeps the text, quoted, in
+// UTF-8.
 TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
     const struct {
         const char* label;
@@ -156,7 +158,7 @@ TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
         {"a\tb\r\nc\x1b", "a b  c ", "a b  c ", "\"a\tb\r\nc\x1b\""},
         {"del\x7f", "del ", "del ", "del\x7f"},
         {"C1 \xc2\x85 \xc2\x9f \xc3\xa9", "C1     \xc3\xa9", "C1     &#xE9;", "C1 \xc2\x85 \xc2\x9f \xc3\xa9"},
-        {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \x85\n\""},
+        {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \xe2\x80\xa6\n\""},
     };
     for (const auto& c : cases) {
         std::vector<Machine> machines(2);
@@ -182,6 +184,60 @@ TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
         const std::string csv = FleetCsv(input.fleet);
         EXPECT_NE(csv.find("\r\n" + std::string(c.csv) + ",m1.kvr,"), std::string::npos) << c.label;
     }
+}
+
+// A noisy machine (one with its run's note) is marked in the report, the
+// CSV, the JSON and on the page, with the note its run printed.
+TEST(FleetNoise, NoisyMachinesMarkedWithTheirRunsNote) {
+    std::vector<Machine> machines(3);
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
+                      static_cast<unsigned>(1000 + 100 * i));
+        machines[i].cells[0].code[0] = 'd';
+        machines[i].file = "m" + std::to_string(i) + ".json";
+    }
+    const std::vector<std::string> note = {"The host took 3.5 % of the processors' time during this run (steal time): "
+                                           "scores from this machine will not repeat."};
+    machines[0].note = note;
+    machines[2].note = {"first line", "  processor 1      50 % of the fastest"};
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, skipped, 0);
+
+    const std::string report = FleetReport(input.fleet);
+    EXPECT_NE(report.find("\n !m2 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  m1 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n*!m0 "), std::string::npos) << report;
+    EXPECT_NE(report.find("! a noisy machine: its scores will not repeat. What its run said of it:\n"
+                          "  m2:\n    first line\n      processor 1      50 % of the fastest\n"
+                          "  m0:\n    " + note[0] + "\n"),
+              std::string::npos)
+        << report;
+
+    const std::string csv = FleetCsv(input.fleet);
+    EXPECT_NE(csv.find(",index,index tests,machine note,skipped\r\n"), std::string::npos) << csv;
+    const std::string otherTests(kTestCount - 1, ',');
+    EXPECT_NE(csv.find("\r\nm0,m0.json,1000," + otherTests + "100.00,1," + note[0] + ",\r\n"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\nm1,m1.json,1100," + otherTests + "110.00,1,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"first line\r\n  processor 1      50 % of the fastest\",\r\n"), std::string::npos) << csv;
+
+    const std::string page = FleetPage(input);
+    EXPECT_EQ(Count(page, "<span class=\"mark\" title=\"first line   processor 1      50 % of the fastest\">noisy"
+                          "</span>"),
+              2u)  // the index's chart and Dhrystone's
+        << page;
+    // The descriptions: a column of the note, each machine's in its row.
+    EXPECT_NE(page.find("<th>Machine note</th>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>first line   processor 1      50 % of the fastest</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>The host took"), std::string::npos) << page;
+
+    JsonWriter json;
+    json.BeginObject();
+    WriteFleetJson(json, input.fleet);
+    json.EndObject();
+    EXPECT_NE(json.Text().find("\"note\": [\n"), std::string::npos) << json.Text();
 }
 
 // The heading counts the machines in words that agree with the number; a

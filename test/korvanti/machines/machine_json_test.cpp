@@ -8,6 +8,7 @@
 #include "description_store.h"
 #include "fleet_outputs.h"
 #include "json_writer.h"
+#include "machine_check.h"
 #include "repeated_measure.h"
 #include "result_lists.h"
 #include "results_json.h"
@@ -62,6 +63,38 @@ TEST(MachineJson, ReadsBackWhatResultsJsonWrites) {
     EXPECT_FALSE(machine.Score('w', score));
 }
 
+// Digits beyond a score's 32 bits are written with a null score, not a
+// wrapped one, and such a document is refused when read back.
+TEST(MachineJson, AValueBeyondAScoreIsWrittenWithANullScoreAndRefused) {
+    static ResultTable table;
+    static DescriptionStore store;
+    Fill(table.thisComputer, {{'d', "9999999999"}, {'w', 4294967295u}});
+    RepeatedMeasure measure([]() { return 0.0; });
+    const std::string text = ResultsJson(table, store, measure);
+    const nlohmann::json cells = nlohmann::json::parse(text).at("thisComputer").at("cells");
+    EXPECT_TRUE(cells[0].at("score").is_null()) << cells[0];
+    EXPECT_EQ(cells[1].at("score"), 4294967295u);
+    Machine machine;
+    std::string error;
+    EXPECT_FALSE(ReadMachineJson(text, machine, error));
+    EXPECT_EQ(error, "its Dhrystone 2.1 Performance \"9999999999\" is not a whole number from 0 to 4294967295");
+}
+
+// The writer's "score" of a cell and the reader's check of it are one rule
+// (JsonCellScore), also where drive groups overlap: E's first result here is
+// the seventh cell after D's letter, which the writer reads as signed.
+TEST(MachineJson, ScoresOfOverlappingDriveGroupsReadBack) {
+    static ResultTable table;
+    static DescriptionStore store;
+    Fill(table.thisComputer, Join({{{'C', 1u}, {'D', 2u}}, std::vector<Cell>(5, Cell(' ', 4u)), Drive('E', 3000000000u)}));
+    std::snprintf(table.thisComputer[13].value, sizeof table.thisComputer[13].value, "%10d", -2);
+    RepeatedMeasure measure([]() { return 0.0; });
+    const std::string text = ResultsJson(table, store, measure);
+    Machine machine;
+    std::string error;
+    EXPECT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+}
+
 TEST(MachineJson, RunSpreadAndCopies) {
     const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "q", "value": "  10"}],
       "description": {}}, "run": {"minTime": 1, "repeat": 3, "tests": [
@@ -78,6 +111,40 @@ TEST(MachineJson, RunSpreadAndCopies) {
     EXPECT_EQ(run->copies, 4);
     EXPECT_EQ(run->copiesScore, 38u);
     EXPECT_EQ(machine.runTime, "");
+}
+
+// The run's look at the machine, as the JSON keeps it, gives the machine the
+// note the run printed: processors that ran unevenly, steal time above 2 %.
+TEST(MachineJson, TheRunsMachineCheckGivesTheNoteTheRunPrinted) {
+    MachineCheck uneven;
+    uneven.probed = true;
+    uneven.speeds = {{0, 1000.0}, {3, 500.0}};
+    MachineCheck stolen;
+    stolen.probed = true;
+    stolen.stealPercent = 3.5;
+    MachineCheck both = uneven;
+    both.stealPercent = 12.25;
+    const MachineCheck quiet;
+    const std::string speeds = R"("processorSpeeds": [{"processor": 0, "percent": 100}, {"processor": 3, "percent": 50}])";
+    const struct {
+        std::string machine;  // "run"."machine"
+        const MachineCheck* check;
+    } cases[] = {
+        {"{" + speeds + R"(, "uneven": true, "stealPercent": null})", &uneven},
+        {R"({"processorSpeeds": [], "uneven": false, "stealPercent": 3.50})", &stolen},
+        {"{" + speeds + R"(, "uneven": true, "stealPercent": 12.25})", &both},
+        {R"({"processorSpeeds": [{"processor": 0, "percent": 100}], "uneven": false, "stealPercent": 2.00})", &quiet},
+        {"null", &quiet},
+    };
+    for (const auto& c : cases) {
+        const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
+            "description": {}}, "run": {"machine": )" + c.machine + R"(, "tests": []}})";
+        Machine machine;
+        std::string error;
+        ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+        EXPECT_EQ(machine.note, MachineNoteLines(*c.check)) << c.machine;
+    }
+    EXPECT_FALSE(MachineNoteLines(both).empty());
 }
 
 TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
@@ -111,6 +178,28 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {"{\"schema\": 1, " + cells + ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": -1}]}}", "min is not"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"uneven\": 1}, \"tests\": []}}",
+         "\"uneven\" is not true or false"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"processorSpeeds\": [{\"processor\": 0, "
+         "\"percent\": 101}]}, \"tests\": []}}", "percent is not"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"stealPercent\": -1}, \"tests\": []}}",
+         "stealPercent is not"},
+        {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": [], \"tests\": []}}", "neither an object"},
+        // Scores: the value's digits, within 32 bits, and the "score" beside them the same.
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "   abc"}], "description": {}}})",
+         "its Dhrystone 2.1 Performance \"   abc\" is not a whole number from 0 to 4294967295"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "m", "value": "99999999999"}], "description": {}}})",
+         "its Memory throughput \"99999999999\" is not a whole number from 0 to 4294967295"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "-1"}], "description": {}}})",
+         "is not a whole number"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": 11}],
+             "description": {}}})", "its Dhrystone 2.1 Performance has the score 11 but the value \"  10\""},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": "10"}],
+             "description": {}}})", "has the score \"10\""},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": null}],
+             "description": {}}})", "has the score null"},
+        {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "  10", "score": 18446744073709551615}],
+             "description": {}}})", "has the score 18446744073709551615"},
     };
     for (const Case& c : cases) {
         Machine machine;

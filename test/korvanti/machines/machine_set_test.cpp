@@ -11,8 +11,10 @@
 #include "description_store.h"
 #include "fleet_outputs.h"
 #include "machine_files.h"
+#include "page_text.h"
 #include "result_file.h"
 #include "result_lists.h"
+#include "test_catalogue.h"
 #include "test_folder.h"
 
 namespace korvanti {
@@ -189,6 +191,48 @@ TEST(FleetReport, OneLinePerMachineByIndexBaselineMarkedWithin132Columns) {
     EXPECT_NE(report.find("  bad.json: has schema 2, this korvanti-cli reads schema 1\n"), std::string::npos);
 }
 
+// 132 columns hold every test of the catalogue, each headed by its short
+// name: beside an ordinary index the label keeps its 26 columns; beside the
+// widest index a set can have (4294967295 in every test against a baseline
+// of 1) it gives way but keeps 20. A test added to the catalogue that breaks
+// this fails here (the README's recipe for a new test).
+TEST(FleetReport, EveryTestOfTheCatalogueFits132Columns) {
+    const std::string label = "A label far longer than any column of the report could hold";
+    const struct {
+        unsigned base;
+        unsigned top;
+        size_t shown;  // the label's characters the report keeps at least
+    } cases[] = {{1000u, 2000u, 26}, {1u, 4294967295u, 20}};
+    for (const auto& c : cases) {
+        std::vector<Cell> baseCells;
+        std::vector<Cell> topCells;
+        for (size_t i = 0; i < kTestCount; ++i) {
+            baseCells.emplace_back(kTestCatalogue[i].code, c.base);
+            topCells.emplace_back(kTestCatalogue[i].code, c.top);
+        }
+        std::vector<Machine> machines = {MachineOf("base.kvr", baseCells), MachineOf("top.kvr", topCells)};
+        LabelMachines(machines);
+        machines[1].label = label;
+        machines[1].note = {"noisy"};
+        const std::vector<SkippedFile> skipped;
+        const std::string report = FleetReport(MakeFleet(machines, skipped, 0));
+        const std::string header = report.substr(0, report.find('\n'));
+        const std::string top = report.substr(header.size() + 1, report.find('\n', header.size() + 1) - header.size() - 1);
+        EXPECT_LE(header.size(), 132u) << header;
+        EXPECT_EQ(top.size(), header.size()) << top;
+        EXPECT_EQ(top.substr(0, 2 + c.shown), " !" + label.substr(0, c.shown)) << top;
+        EXPECT_NE(top.find(std::to_string(c.top) + " "), std::string::npos) << top;
+        size_t at = 0;
+        for (size_t i = 0; i < kTestCount; ++i) {
+            const std::string name = kTestCatalogue[i].shortName;
+            EXPECT_FALSE(name.empty()) << kTestCatalogue[i].label;
+            EXPECT_LE(name.size(), 10u) << name;
+            at = header.find(" " + name, at);
+            EXPECT_NE(at, std::string::npos) << name << " in " << header;
+        }
+    }
+}
+
 size_t Characters(const std::string& text) {
     size_t count = 0;
     for (char c : text) {
@@ -236,6 +280,47 @@ TEST(FleetReport, LabelsWholeWithinTheFreeWidthPaddedByCharacters) {
     }
 }
 
+// The CSV is UTF-8 throughout: a label typed in UTF-8 stays as it is, one
+// of a result file's code page 1252 bytes becomes the same characters in
+// UTF-8, as on the page. A text cell a spreadsheet would take as a formula
+// gets a leading '; numbers (a CPU usage of -1) stay as they are.
+TEST(FleetCsv, TextsInUtf8FormulasDisarmedNumbersAsTheyAre) {
+    const struct {
+        std::string text;  // a label, a file's name and a skipped file's reason
+        std::string cell;  // as the CSV holds it
+    } cases[] = {
+        {"Z\xc3\xbcrich \xe2\x84\xa2", "Z\xc3\xbcrich \xe2\x84\xa2"},
+        {"Caf\xe9 Core\x99", "Caf\xc3\xa9 Core\xe2\x84\xa2"},
+        {"=1+2", "'=1+2"},
+        {"+cmd", "'+cmd"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=HYPERLINK(\"a\",\"b\")", "\"'=HYPERLINK(\"\"a\"\",\"\"b\"\")\""},
+        {"a=b-c", "a=b-c"},
+        {" =x", " =x"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Machine> machines = {MachineOf("base.kvr", Join({{{'d', 1000u}}, Drive('C', 5)})),
+                                         MachineOf(c.text, {{'d', 500u}})};
+        std::snprintf(machines[0].cells[7].value, sizeof machines[0].cells[7].value, "%10d", -1);
+        LabelMachines(machines);
+        machines[1].label = c.text;
+        const std::vector<SkippedFile> skipped = {{c.text, c.text}};
+        const std::string csv = FleetCsv(MakeFleet(machines, skipped, 0));
+        std::vector<uint32_t> points;
+        EXPECT_TRUE(DecodeUtf8(csv, points)) << c.text;
+        EXPECT_NE(csv.find("\r\nbase,base.kvr,1000," + std::string(kTestCount - 1, ',') +
+                           "5,6,7,8,9,10,-1,100.00,1,,\r\n"),
+                  std::string::npos)
+            << csv;
+        EXPECT_NE(csv.find("\r\n" + c.cell + "," + c.cell + ",500,"), std::string::npos) << c.text << "\n" << csv;
+        EXPECT_NE(csv.find("\r\n," + c.cell + ",,"), std::string::npos) << c.text << "\n" << csv;
+        EXPECT_EQ(csv.substr(csv.size() - c.cell.size() - 2), c.cell + "\r\n") << c.text;
+    }
+}
+
 TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
     testing::TestFolder folder("machines-");
     MachineDescription described{};
@@ -269,6 +354,69 @@ TEST(MachineFiles, KvrAsLoadReadsItJsonAndFoldersInNameOrderBadFilesSkipped) {
     EXPECT_EQ(std::filesystem::path(skipped[1].file).filename(), "d.kvr");
     EXPECT_EQ(skipped[1].reason.rfind("cannot be opened", 0), 0u) << skipped[1].reason;
     EXPECT_EQ(skipped[2].reason.rfind("cannot be opened", 0), 0u) << skipped[2].reason;
+}
+
+// A machine's scores are the digits its file holds: a cell that is no score
+// of 32 bits, or a JSON whose "score" says another number than its value, is
+// refused with its file, not read as 0 or wrapped; in name order the first
+// file that is read is the baseline, not a damaged one before it.
+TEST(MachineFiles, ScoresThatAreNotTheirDigitsRefuseTheirFile) {
+    testing::TestFolder folder("machines-");
+    const MachineDescription described{};
+    const auto kvr = [&](const char* name, const std::vector<Cell>& list) {
+        ResultCell cells[kCellCount];
+        Fill(cells, list);
+        testing::WriteWhole(folder.path() / name, ResultFileBytes(cells, described));
+    };
+    const auto json = [&](const char* name, const char* cells) {
+        testing::WriteWhole(folder.path() / name, std::string("{\"schema\": 1, \"thisComputer\": {\"cells\": [") +
+                                                      cells + "], \"description\": {}}, \"run\": null}");
+    };
+    json("a.json", R"({"code": "d", "value": "   abc"})");
+    json("b.json", R"({"code": "d", "value": "  500", "score": 600})");
+    kvr("c.kvr", {{'d', "9999999999"}});
+    kvr("d.kvr", Join({{{'d', "      -500"}}}));
+    kvr("e.kvr", Join({{{'d', 100u}}, Drive('C', 10), {{'m', "    12    "}}}));
+    kvr("f.kvr", Join({{{'d', 4294967295u}}, Drive('D', 7)}));
+    json("g.json", R"({"code": "d", "value": "  200", "score": 200}, {"code": "C", "value": "1", "score": 1},
+                      {"code": " ", "value": "2"}, {"code": " ", "value": "3"}, {"code": " ", "value": "4"},
+                      {"code": " ", "value": "5"}, {"code": " ", "value": "6"},
+                      {"code": " ", "value": "-3", "score": -3})");
+    ResultCell cells[kCellCount];
+    Fill(cells, Join({{{'d', 1u}}, Drive('E', 1)}));
+    std::strcpy(cells[4].value, "4294967296");
+    testing::WriteWhole(folder.path() / "h.kvr", ResultFileBytes(cells, described));
+    std::vector<Machine> machines;
+    std::vector<SkippedFile> skipped;
+    AddMachines(folder.path().string(), machines, skipped);
+    ASSERT_EQ(machines.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(machines[0].file).filename(), "e.kvr");
+    uint32_t score = 0;
+    EXPECT_TRUE(machines[0].Score('m', score));
+    EXPECT_EQ(score, 12u);
+    EXPECT_TRUE(machines[1].Score('d', score));
+    EXPECT_EQ(score, 4294967295u);
+    EXPECT_EQ(DrivesOf(machines[2])[0].values[6], -3);
+    const struct {
+        const char* file;
+        const char* reason;
+    } expected[] = {
+        {"a.json", "its Dhrystone 2.1 Performance \"   abc\" is not a whole number from 0 to 4294967295"},
+        {"b.json", "its Dhrystone 2.1 Performance has the score 600 but the value \"  500\""},
+        {"c.kvr", "its Dhrystone 2.1 Performance \"9999999999\" is not a whole number from 0 to 4294967295"},
+        {"d.kvr", "its Dhrystone 2.1 Performance \"      -500\" is not a whole number from 0 to 4294967295"},
+        {"h.kvr", "its E: Write max \"4294967296\" is not a whole number from 0 to 4294967295"},
+    };
+    ASSERT_EQ(skipped.size(), std::size(expected));
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        EXPECT_EQ(std::filesystem::path(skipped[i].file).filename(), expected[i].file);
+        EXPECT_EQ(skipped[i].reason, expected[i].reason);
+    }
+    // A machine of the table itself (--load, --compare) is not refused as a
+    // file: a cell that holds no score counts as no score of that test.
+    const Machine loaded = MachineOf("loaded.kvr", {{'d', "9999999999"}, {'w', 10u}});
+    EXPECT_FALSE(loaded.Score('d', score));
+    EXPECT_EQ(IndexOf(loaded, loaded).tests, 1);
 }
 
 // A folder with no result file in it is input too: it is named, not passed

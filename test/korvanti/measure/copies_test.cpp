@@ -54,7 +54,7 @@ uint32_t OneStretch(int32_t loops) {
 uint32_t OutOfMemory(int32_t) { throw std::bad_alloc(); }
 // Rows of the catalogue's shape; 'p' may run at most 1000 loops.
 TestRow CopyRow(char code, TestOperation run, int32_t workPerLoop = 1) {
-    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, ShortName{""}, CliOptionName{""}, HelpName{""},
             run, LoopCount{1}, WorkPerLoop{workPerLoop}};
 }
 const TestRow kRows[] = {CopyRow('p', TwoStretches, (INT32_MAX - 1) / 1000), CopyRow('o', OneStretch),

@@ -46,7 +46,7 @@ uint32_t CountingTest(int32_t loops) {
 // A row of the catalogue's shape for a fake kernel; `workPerLoop` sets how
 // far its loop count may grow.
 TestRow Row(char code, TestOperation run, int32_t workPerLoop = 1) {
-    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, CliOptionName{""}, HelpName{""},
+    return {nullptr, MenuItem{0}, CellCode{code}, ReportLabel{""}, ReportUnit{""}, ShortName{""}, CliOptionName{""}, HelpName{""},
             run, LoopCount{0}, WorkPerLoop{workPerLoop}};
 }
 

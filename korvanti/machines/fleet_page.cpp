@@ -29,6 +29,9 @@ const char kStyle[] =
     "h2{font-size:16px;margin:18px 0 4px;padding-bottom:3px;border-bottom:2px solid var(--rule)}\n"
     "h3{font-size:14px;margin:10px 0 2px}\n"
     ".note{margin:2px 0;color:#57606a;font-size:12px}\n"
+    // A label stands in a note and a heading (the baseline's, a series'),
+    // and a host's name may be longer than a phone is wide.
+    ".note,h3{overflow-wrap:anywhere}\n"
     "table{border-collapse:collapse}\n"
     ".chart{width:100%;table-layout:fixed}\n"
     ".chart th,.chart td{padding:1px 6px;vertical-align:middle}\n"
@@ -55,6 +58,9 @@ const char kStyle[] =
     ".machines tbody th{font-weight:400}.machines tr.base th{font-weight:700}.grid td.na{color:#8c959f}\n"
     ".machines tbody th,.series td:nth-child(2),.drives td:first-child{min-width:9em}\n"
     ".descriptions td{min-width:5em}.descriptions td.members{min-width:16em;max-width:40em}\n"
+    // A label longer than the machines column may be wide breaks within it;
+    // shorter ones stay whole.
+    ".descriptions td.members span{max-width:100%}\n"
     ".series td:first-child{white-space:nowrap}\n"
     "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
     "@media (max-width:600px){body{padding:10px 8px}.chart th,.chart td{padding:1px 3px}}\n"

@@ -184,6 +184,8 @@ TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
         {"del\x7f", "del ", "del ", "del\x7f"},
         {"C1 \xc2\x85 \xc2\x9f \xc3\xa9", "C1     \xc3\xa9", "C1     &#xE9;", "C1 \xc2\x85 \xc2\x9f \xc3\xa9"},
         {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \x85\n\""},
+        // The line and paragraph separators break a line as a line feed does.
+        {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls ps ", "ls ps ", "ls\xe2\x80\xa8ps\xe2\x80\xa9"},
     };
     for (const auto& c : cases) {
         std::vector<Machine> machines(2);

@@ -31,7 +31,7 @@ const char kStyle[] =
     ".note{margin:2px 0;color:#57606a;font-size:12px}\n"
     // A label stands in a note and a heading (the baseline's, a series'),
     // and a host's name may be longer than a phone is wide.
-    ".note,h3{overflow-wrap:anywhere}\n"
+    "p.note,h3{overflow-wrap:anywhere}\n"
     "table{border-collapse:collapse}\n"
     ".chart{width:100%;table-layout:fixed}\n"
     ".chart th,.chart td{padding:1px 6px;vertical-align:middle}\n"

@@ -167,6 +167,10 @@ std::string ShownLabel(const std::string& label) {
                    static_cast<unsigned char>(label[i + 1]) < 0xA0) {
             out += ' ';  // U+0080...U+009F
             ++i;
+        } else if (utf8 && byte == 0xE2 && i + 2 < label.size() && label[i + 1] == '\x80' &&
+                   (label[i + 2] == '\xA8' || label[i + 2] == '\xA9')) {
+            out += ' ';  // U+2028, U+2029: the line and paragraph separators
+            i += 2;
         } else {
             out += label[i];
         }

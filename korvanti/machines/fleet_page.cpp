@@ -29,6 +29,9 @@ const char kStyle[] =
     "h2{font-size:16px;margin:18px 0 4px;padding-bottom:3px;border-bottom:2px solid var(--rule)}\n"
     "h3{font-size:14px;margin:10px 0 2px}\n"
     ".note{margin:2px 0;color:#57606a;font-size:12px}\n"
+    // A label stands in a note and a heading (the baseline's, a series'),
+    // and a host's name may be longer than a phone is wide.
+    "p.note,h3{overflow-wrap:anywhere}\n"
     "table{border-collapse:collapse}\n"
     ".chart{width:100%;table-layout:fixed}\n"
     ".chart th,.chart td{padding:1px 6px;vertical-align:middle}\n"
@@ -55,6 +58,9 @@ const char kStyle[] =
     ".machines tbody th{font-weight:400}.machines tr.base th{font-weight:700}.grid td.na{color:#8c959f}\n"
     ".machines tbody th,.series td:nth-child(2),.drives td:first-child{min-width:9em}\n"
     ".descriptions td{min-width:5em}.descriptions td.members{min-width:16em;max-width:40em}\n"
+    // A label longer than the machines column may be wide breaks within it;
+    // shorter ones stay whole.
+    ".descriptions td.members span{max-width:100%}\n"
     ".series td:first-child{white-space:nowrap}\n"
     "footer{margin-top:14px;padding-top:4px;border-top:1px solid var(--rule);color:#6a737d;font-size:12px}\n"
     "@media (max-width:600px){body{padding:10px 8px}.chart th,.chart td{padding:1px 3px}}\n"
@@ -86,13 +92,29 @@ struct DescriptionField {
 class Page {
 public:
     explicit Page(const FleetPageInput& input) : input_(input), fleet_(input.fleet), machines_(*fleet_.machines) {
-        charted_ = fleet_.order;
-        if (charted_.size() > kFleetChartMachines) {
-            // The highest and the lowest: the outliers an operator looks for.
-            constexpr size_t half = kFleetChartMachines / 2;
-            charted_.erase(charted_.begin() + half, charted_.end() - half);
-            gapAt_ = half;
+        const std::vector<size_t>& order = fleet_.order;
+        if (order.size() <= kFleetChartMachines) {
+            charted_ = order;
+            return;
         }
+        // The highest and the lowest: the outliers an operator looks for.
+        // The baseline, the measure of every index, stays on the charts
+        // wherever it ranks, with the machines left out on either side of it
+        // counted.
+        constexpr size_t half = kFleetChartMachines / 2;
+        const size_t lowest = order.size() - half;  // rank of the first of the lowest
+        charted_.assign(order.begin(), order.begin() + half);
+        size_t from = half;  // rank of the first machine not yet charted or counted
+        for (size_t rank = half; rank < lowest; ++rank) {
+            if (static_cast<int>(order[rank]) == fleet_.baseline) {
+                gaps_.push_back({charted_.size(), rank - from});
+                charted_.push_back(order[rank]);
+                from = rank + 1;
+                baselineKept_ = true;
+            }
+        }
+        gaps_.push_back({charted_.size(), lowest - from});
+        charted_.insert(charted_.end(), order.begin() + lowest, order.end());
     }
 
     std::string Write() {
@@ -106,9 +128,11 @@ public:
                     ". For every test a longer bar is better (more work per second).</p>\n";
         }
         if (charted_.size() < machines_.size()) {
-            out_ += "<p class=\"note\">The charts show the " + std::to_string(gapAt_) +
-                    " machines of highest index and the " + std::to_string(charted_.size() - gapAt_) +
+            const size_t half = kFleetChartMachines / 2;
+            out_ += "<p class=\"note\">The charts show the " + std::to_string(half) +
+                    " machines of highest index and the " + std::to_string(half) +
                     " of lowest (machines without an index last) of " + GroupedNumber(machines_.size()) +
+                    (baselineKept_ ? ", and the baseline" : "") +
                     "; the table of every machine below holds them all.</p>\n";
         }
         Skipped();
@@ -154,10 +178,12 @@ private:
 
     // Between the highest and the lowest of a chart, the machines left out.
     void Gap(size_t row) {
-        if (gapAt_ != 0 && row == gapAt_) {
-            out_ += "<tr class=\"gap\"><td colspan=\"3\">&#x22EE; " +
-                    GroupedNumber(machines_.size() - charted_.size()) +
-                    " machines between, in the table of every machine</td></tr>\n";
+        for (const ChartGap& gap : gaps_) {
+            if (gap.row == row && gap.machines > 0) {
+                out_ += "<tr class=\"gap\"><td colspan=\"3\">&#x22EE; " + GroupedNumber(gap.machines) +
+                        (gap.machines == 1 ? " machine" : " machines") +
+                        " between, in the table of every machine</td></tr>\n";
+            }
         }
     }
 
@@ -453,8 +479,14 @@ private:
     const FleetPageInput& input_;
     const Fleet& fleet_;
     const std::vector<Machine>& machines_;
+    // Machines left out of the charts: before which chart row, and how many.
+    struct ChartGap {
+        size_t row;
+        size_t machines;
+    };
     std::vector<size_t> charted_;
-    size_t gapAt_ = 0;  // the chart row before which the machines left out stand; 0: none
+    std::vector<ChartGap> gaps_;
+    bool baselineKept_ = false;  // the baseline charted between the highest and the lowest
     std::string out_;
 };
 

@@ -21,7 +21,10 @@
                                            charts' highest and lowest 50. At
                                            360 and 1280 pixels nothing beyond
                                            its cell or the window, no word of
-                                           a table broken over lines
+                                           a table broken over lines (one
+                                           wider than its cell may be
+                                           excepted); and of host and file
+                                           names wider than a phone
 
 COMMAND is korvanti-cli with whatever runs it.
 """
@@ -261,9 +264,11 @@ FITS = r"""(function () {
       while ((word = words.exec(node.data))) {
         range.setStart(node, word.index);
         range.setEnd(node, word.index + word[0].length);
-        var tops = new Set();
-        [].forEach.call(range.getClientRects(), function (r) { if (r.width) tops.add(Math.round(r.top)); });
-        if (tops.size > 1) broken.push(JSON.stringify(word[0]) + ' in ' + name(node.parentElement));
+        var tops = new Set(), wide = 0;
+        [].forEach.call(range.getClientRects(), function (r) { if (r.width) { tops.add(Math.round(r.top)); wide += r.width; } });
+        // A word wider than its cell may ever be cannot stand whole in it.
+        var most = parseFloat(getComputedStyle(node.parentElement.closest('td,th') || table).maxWidth);
+        if (tops.size > 1 && !(wide > most)) broken.push(JSON.stringify(word[0]) + ' in ' + name(node.parentElement));
       }
     }
   });
@@ -460,6 +465,28 @@ def thousand_check(command, folder):
           "1,000 machines: descriptions %r" % [[row[0][:60]] + row[1:] for row in shown["descriptions"]])
 
 
+def long_names_check(command, folder):
+    """Host names longer than a phone is wide, without a place to break: the
+    baseline's in the note above the charts and a series' heading (a JSON
+    machine run twice), and a file's name as a label in the descriptions'
+    machines column. Each shown whole, and each within the window and its
+    cell."""
+    files = os.path.join(folder, "long-names")
+    os.mkdir(files)
+    host = "webservernumberone.rack4.frankfurt.europe.example.org.internal"
+    for n in (1, 2):
+        write(os.path.join(files, "a%d.json" % n),
+              machine_json(host, [("d", 1000 + n), ("w", 200)], "2026-0%d-01T10:00:00Z" % n))
+    name = "h" + "x" * 150
+    write(os.path.join(files, name + ".kvr"), kvr([("d", 900), ("w", 150)]))
+    path = os.path.join(folder, "page-long-names.html")
+    result = run(command, "--add", files, "--html", path)
+    check(result.returncode == 0, "--html of long names: %d %r" % (result.returncode, result.stderr))
+    shown = fits(headless_browser.shared(), path, "long names")
+    check("Baseline: %s." % host in shown["text"] and name in shown["text"],
+          "long names: the names are not shown whole")
+
+
 def main():
     if len(sys.argv) < 4 or sys.argv[2] != "--":
         fail(__doc__)
@@ -471,6 +498,7 @@ def main():
             for count in (3, 50):
                 page_check(command, folder, count)
             thousand_check(command, folder)
+            long_names_check(command, folder)
         else:
             fail("unknown check " + sys.argv[1])
     print("ok")

@@ -102,6 +102,33 @@ TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
+// A baseline that ranks between the highest and the lowest stays on the
+// charts, marked, with the machines left out on either side of it counted.
+TEST(FleetPage, ChartsKeepABaselineOfTheMiddle) {
+    std::vector<Machine> machines(103);
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
+                      static_cast<unsigned>(1000 + i));
+        machines[i].cells[0].code[0] = 'd';
+        machines[i].file = "m" + std::to_string(i) + ".kvr";
+    }
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, skipped, 51);  // m52 above it, m50 below, left out
+    const std::string page = FleetPage(input);
+    const std::string charts = page.substr(0, page.find("<table class=\"grid machines\">"));
+    EXPECT_NE(charts.find("of 103, and the baseline;"), std::string::npos);
+    EXPECT_EQ(Count(charts, "<th>m51 <span class=\"mark\">baseline</span></th>"), 2u);
+    EXPECT_EQ(Count(charts, "</th><td><svg class=\"bar\""), 202u);
+    EXPECT_EQ(Count(charts, "<tr class=\"gap\"><td colspan=\"3\">&#x22EE; 1 machine between"), 4u);
+    const size_t above = charts.find("&#x22EE; 1 machine between");
+    EXPECT_LT(charts.find("<th>m53</th>"), above);
+    EXPECT_LT(above, charts.find("<th>m51 <span"));
+    EXPECT_LT(charts.find("<th>m51 <span"), charts.find("&#x22EE; 1 machine between", above + 1));
+    EXPECT_EQ(Count(charts, "<th>m52</th>") + Count(charts, "<th>m50</th>"), 0u);
+}
+
 // Machines of the same description make one row of the descriptions table,
 // counted and named in order of index; each field that any machine has is
 // a column. Brand and model, in the labels, make no row of their own.
@@ -159,6 +186,8 @@ TEST(FleetLabels, ControlCharactersShownAsSpacesKeptInTheCsv) {
         {"del\x7f", "del ", "del ", "del\x7f"},
         {"C1 \xc2\x85 \xc2\x9f \xc3\xa9", "C1     \xc3\xa9", "C1     &#xE9;", "C1 \xc2\x85 \xc2\x9f \xc3\xa9"},
         {"cp \x85\n", "cp ? ", "cp &#x2026; ", "\"cp \xe2\x80\xa6\n\""},
+        // The line and paragraph separators break a line as a line feed does.
+        {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls ps ", "ls ps ", "ls\xe2\x80\xa8ps\xe2\x80\xa9"},
     };
     for (const auto& c : cases) {
         std::vector<Machine> machines(2);

@@ -16,7 +16,8 @@ Then in that copy two hosts fail, one cannot be reached and one can no longer
 be reached once its run starts: Ansible's recap names them and ends with
 status 4, and the page and the CSV hold the others and give each failed
 host's reason (the run's last line on stderr, no result back, unreachable). Then every host fails: status 2, and the page and the
-CSV are made anyway, with no machine and every reason.
+CSV are made anyway, with no machine and every reason. A folder named as a
+host's results is left as it is.
 
 The README's claims about Ansible (5 hosts at a time, statuses 2 and 4) are
 checked against the ansible-core installed here.
@@ -269,6 +270,17 @@ def main():
         # Every host fails: the page and the CSV of the run before do not stay.
         failures_run(root, built, folder, env, {host: failing for host in HOSTS}, 2,
                      {host: "the run failed (status 2): " for host in HOSTS}, [])
+        # A folder of a host's results' name is not the playbook's to remove:
+        # it stays, with what it holds.
+        planted = os.path.join(root, "fleet", "results", "alpha.json")
+        os.makedirs(planted)
+        with open(os.path.join(planted, "mine.txt"), "w") as mine:
+            mine.write("keep me")
+        path = os.path.join(folder, "planted.ini")
+        inventory(path, folder, {"alpha": ""})
+        shell("ansible-playbook -i %s fleet/playbook.yml -e korvanti_cli=%s" % (path, built), root, env)
+        check(os.path.isfile(os.path.join(planted, "mine.txt")),
+              "a folder named as a host's results was removed with what it held")
         readme_claims(source, env, {2: "a host fails", 4: "one cannot be reached"})
     print("ok")
 

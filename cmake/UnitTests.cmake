@@ -3,7 +3,18 @@ set(GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+# GoogleTest's own code is compiled without the sanitizers: what they would
+# find there is not ours to mend, and with them its sources took a quarter of
+# the sanitizers' build. Our tests, and what they use of GoogleTest's headers,
+# are instrumented as before; the programs link with the sanitizers' runtime.
+get_directory_property(project_options COMPILE_OPTIONS)
+set(gtest_options ${project_options})
+if(PROJECT_SANITIZER_OPTIONS)
+  list(REMOVE_ITEM gtest_options ${PROJECT_SANITIZER_OPTIONS})
+endif()
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${gtest_options}")
 add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${project_options}")
 include(GoogleTest)
 
 # Every test carries LABELS, so that a preset can choose where it runs

@@ -50,7 +50,9 @@ children_seconds() {
 # stage NAME COMMAND...: runs COMMAND, keeps its output and its wall and
 # processor time (the processor time of the processes it waited for: Wine's
 # server and the programs it starts on its own are not among them).
-stage() {
+# The body is a subshell of its own: the count of the processor time is then
+# this stage's alone, not also that of a background job reaped meanwhile.
+stage() (
   local name=$1
   shift
   local log start cpu_before cpu_after result=0
@@ -63,10 +65,10 @@ stage() {
   children_seconds cpu_after
   printf '  %-18s %5d s  %6d s\n' "$name" $((SECONDS - start)) $((cpu_after - cpu_before)) >>"$stages"
   return $result
-}
+)
 
 build() {
-  cmake --preset "$1" >/dev/null && nice -n 19 cmake --build --preset "$1"
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
 # Where the time went: each stage's wall and processor time, the whole
@@ -89,13 +91,24 @@ summary() {
   done | sort -rn | head -10
 }
 
+# lowest_priority: this shell and all it starts at the lowest priority. A
+# session of its own (setsid) is also a scheduling group of its own where the
+# kernel groups by session (autogroups): the group's own priority is lowered
+# too, or it would take half of every processor from the tests whatever the
+# nice value of its processes.
+lowest_priority() {
+  renice -n 19 -p $$ >/dev/null 2>&1 || true
+  echo 19 2>/dev/null >/proc/self/autogroup || true
+}
+export -f lowest_priority
+
 # The 32-bit Wine prefix is set up under qemu: a processor's work for minutes
 # that needs nothing built. It goes on beside the native builds and tests, at
 # the lowest priority; the win32 tests' fixture finds it ready (or sets it up
 # again, should this attempt have failed). As a process group of its own, a
 # run that ends early (a failed build, Ctrl+C) ends it whole.
 mkdir -p build/win32
-setsid nice -n 19 bash -c 'cmake/wine32-run.sh build/win32/wineprefix --prepare &&
+setsid bash -c 'lowest_priority; cmake/wine32-run.sh build/win32/wineprefix --prepare &&
   cmake/wine32-run.sh build/win32/wineprefix --end-server && echo "ready after $SECONDS s"' \
   >"$logs/prefix-setup.out" 2>&1 &
 prefix_setup=$!
@@ -111,10 +124,12 @@ build_all() {
     [ "$result" = 0 ] || return 1
   done
 }
-export -f build_all build stage children_seconds seconds_of
+export -f build_all build stage children_seconds seconds_of lowest_priority
 export logs stages
-setsid bash -c 'set -o pipefail; build_all' >/dev/null 2>&1 &
+setsid bash -c 'lowest_priority; set -o pipefail; build_all' >/dev/null 2>&1 &
 builds=$!
+echo "== building native, native-asan, fuzz, win64 and win32 in the background, one after another;"
+echo "   each preset's tests start once it is built"
 
 # built PRESET: waits for PRESET's build; a failed one, or a chain that
 # ended without it, ends the run with its log and the summary.

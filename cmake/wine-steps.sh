@@ -20,7 +20,11 @@ wine_step() {
   for ((attempt = 1; attempt <= tries; attempt++)); do
     # Started in the background of a shell without job control, setsid makes
     # this very process the leader of a new session: its id is the session's.
-    setsid "$@" </dev/null >/dev/null 2>&1 &
+    # The session is also a scheduling group of its own where the kernel
+    # groups by session (autogroups): it gets the caller's nice value, so
+    # that a set-up run at the lowest priority stays there.
+    setsid bash -c 'n=$(nice); [ "$n" = 0 ] || echo "$n" 2>/dev/null >/proc/self/autogroup || true; exec "$@"' \
+      wine-step "$@" </dev/null >/dev/null 2>&1 &
     pid=$!
     # In a session of its own the attempt gets none of the signals that end
     # this script (Ctrl-C reaches the terminal's process group, a hangup the
@@ -108,9 +112,10 @@ wine_set_up() {
 # wineboot also carries out the moves and removals that programs named for
 # the next restart (PendingFileRenameOperations); WINE_RUN_KEEP_PENDING=1
 # skips it, for a test that reads them first while the prefix's server is up.
-# wineboot has SECONDS, three times; a wineboot that hung three times returns 1.
+# wineboot has SECONDS, three times; one that fails is run again, three times
+# in all; a wineboot that hung three times, or failed three times, returns 1.
 wine_up() {
-  local wine=$1 wineserver=$2 linger=$3 seconds=$4 mode=${5:-} status=0
+  local wine=$1 wineserver=$2 linger=$3 seconds=$4 mode=${5:-} status=0 attempt
   if [ "$mode" = --prepare ]; then
     # A server left from an earlier run would end on its own time: a new one.
     "$wineserver" -k >/dev/null 2>&1 || true
@@ -120,7 +125,15 @@ wine_up() {
     "$wineserver" -p"$linger" </dev/null >/dev/null 2>&1 || true
   fi
   if [ "${WINE_RUN_KEEP_PENDING:-}" != 1 ]; then
-    wine_step "$seconds" 3 "$wine" wineboot || status=$?
+    # A wineboot that fails at once (seen once in some hundred starts, while
+    # other tests' programs came and went) is tried again too.
+    for attempt in 1 2 3; do
+      status=0
+      wine_step "$seconds" 3 "$wine" wineboot || status=$?
+      [ "$status" != 0 ] && [ "$status" != 124 ] && [ "$attempt" != 3 ] || break
+      echo "$(basename "$0"): wineboot ended with status $status (attempt $attempt of 3)" >&2
+      sleep 1
+    done
     if [ "$status" != 0 ]; then
       echo "$(basename "$0"): wineboot ended with status $status (124: it hung three times)" >&2
       return 1

@@ -20,11 +20,7 @@ wine_step() {
   for ((attempt = 1; attempt <= tries; attempt++)); do
     # Started in the background of a shell without job control, setsid makes
     # this very process the leader of a new session: its id is the session's.
-    # The session is also a scheduling group of its own where the kernel
-    # groups by session (autogroups): it gets the caller's nice value, so
-    # that a set-up run at the lowest priority stays there.
-    setsid bash -c 'n=$(nice); [ "$n" = 0 ] || echo "$n" 2>/dev/null >/proc/self/autogroup || true; exec "$@"' \
-      wine-step "$@" </dev/null >/dev/null 2>&1 &
+    setsid "$@" </dev/null >/dev/null 2>&1 &
     pid=$!
     # In a session of its own the attempt gets none of the signals that end
     # this script (Ctrl-C reaches the terminal's process group, a hangup the

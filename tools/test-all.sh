@@ -91,24 +91,23 @@ summary() {
   done | sort -rn | head -10
 }
 
-# lowest_priority: this shell and all it starts at the lowest priority. A
-# session of its own (setsid) is also a scheduling group of its own where the
-# kernel groups by session (autogroups): the group's own priority is lowered
-# too, or it would take half of every processor from the tests whatever the
-# nice value of its processes.
-lowest_priority() {
-  renice -n 19 -p $$ >/dev/null 2>&1 || true
-  echo 19 2>/dev/null >/proc/self/autogroup || true
+# in_group COMMAND...: runs COMMAND in a process group of its own, so that
+# a run that ends early (a failed build, Ctrl+C) can end it whole. Not a
+# session of its own (setsid): where the kernel shares the processors among
+# sessions first (autogroups), a session would take half of them from the
+# tests whatever its nice value; in this one, at nice 19, it gets what the
+# tests leave, and with load from elsewhere the command as a whole keeps its
+# share.
+in_group() {
+  python3 -c 'import os, sys; os.setpgid(0, 0); os.execvp(sys.argv[1], sys.argv[1:])' "$@"
 }
-export -f lowest_priority
 
 # The 32-bit Wine prefix is set up under qemu: a processor's work for minutes
 # that needs nothing built. It goes on beside the native builds and tests, at
 # the lowest priority; the win32 tests' fixture finds it ready (or sets it up
-# again, should this attempt have failed). As a process group of its own, a
-# run that ends early (a failed build, Ctrl+C) ends it whole.
+# again, should this attempt have failed).
 mkdir -p build/win32
-setsid bash -c 'lowest_priority; cmake/wine32-run.sh build/win32/wineprefix --prepare &&
+in_group nice -n 19 bash -c 'cmake/wine32-run.sh build/win32/wineprefix --prepare &&
   cmake/wine32-run.sh build/win32/wineprefix --end-server && echo "ready after $SECONDS s"' \
   >"$logs/prefix-setup.out" 2>&1 &
 prefix_setup=$!
@@ -124,9 +123,9 @@ build_all() {
     [ "$result" = 0 ] || return 1
   done
 }
-export -f build_all build stage children_seconds seconds_of lowest_priority
+export -f build_all build stage children_seconds seconds_of
 export logs stages
-setsid bash -c 'lowest_priority; set -o pipefail; build_all' >/dev/null 2>&1 &
+in_group nice -n 19 bash -c 'set -o pipefail; build_all' >/dev/null 2>&1 &
 builds=$!
 echo "== building native, native-asan, fuzz, win64 and win32 in the background, one after another;"
 echo "   each preset's tests start once it is built"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace korvanti {
 
@@ -52,7 +53,12 @@ bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds) {
     return false;
 }
 
-bool StealWorthTelling(double stealPercent) { return stealPercent > machine_check::kStealAbovePercent; }
+bool StealWorthTelling(double stealPercent) {
+    // The value as the JSON writes it ("%.*f"), read back.
+    char kept[400];
+    std::snprintf(kept, sizeof kept, "%.*f", machine_check::kStealDecimals, stealPercent);
+    return std::strtod(kept, nullptr) > machine_check::kStealAbovePercent;
+}
 
 MachineNoteFacts NoteFactsOf(const MachineCheck& check) {
     MachineNoteFacts facts;

@@ -147,6 +147,30 @@ TEST(MachineJson, TheRunsMachineCheckGivesTheNoteTheRunPrinted) {
     EXPECT_FALSE(MachineNoteLines(both).empty());
 }
 
+// A run's note on steal time and the note its JSON gives back are one: the
+// JSON keeps the steal time to two decimals, so a steal time just above 2 %
+// that the JSON keeps as 2.00 is not told by the run either, and one the
+// JSON keeps as 2.01 is told by both.
+TEST(MachineJson, AStealTimeNearTheLimitGivesTheSameNoteReadBack) {
+    static ResultTable table;
+    static DescriptionStore store;
+    Fill(table.thisComputer, {{'d', 1u}});
+    for (const double steal : {2.0, 2.004, 2.006, 2.01}) {
+        RepeatedMeasure measure([]() { return 0.0; });
+        measure.MeasureRun(MeasureSettings{}, {}, nullptr);
+        MachineCheck check;
+        check.probed = true;
+        check.stealPercent = steal;
+        measure.SetMachineCheck(check);
+        const std::string text = ResultsJson(table, store, measure);
+        Machine machine;
+        std::string error;
+        ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+        EXPECT_EQ(machine.note, MachineNoteLines(check)) << steal;
+        EXPECT_EQ(machine.note.empty(), steal < 2.005) << steal;
+    }
+}
+
 TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
     const std::string cells = R"("thisComputer": {"cells": [{"code": "d", "value": "1"}], "description": {}})";
     struct Case {

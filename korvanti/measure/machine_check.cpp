@@ -75,7 +75,10 @@ std::vector<std::string> MachineNoteLines(const MachineNoteFacts& facts) {
     std::vector<std::string> lines;
     char line[160];
     if (facts.uneven) {
-        lines.push_back("The processors ran the same code at different speeds just before this run:");
+        // The list the line announces, when there is one (a JSON may say
+        // "uneven" without the speeds).
+        lines.push_back(std::string("The processors ran the same code at different speeds just before this run") +
+                        (facts.percents.empty() ? "." : ":"));
         for (const auto& speed : facts.percents) {
             std::snprintf(line, sizeof line, "  processor %-4d %4d %% of the fastest", speed.first, speed.second);
             lines.push_back(line);

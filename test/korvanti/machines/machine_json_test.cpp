@@ -145,6 +145,16 @@ TEST(MachineJson, TheRunsMachineCheckGivesTheNoteTheRunPrinted) {
         EXPECT_EQ(machine.note, MachineNoteLines(*c.check)) << c.machine;
     }
     EXPECT_FALSE(MachineNoteLines(both).empty());
+    // "uneven" without the processors' speeds: the note lists none and does
+    // not announce a list.
+    const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
+        "description": {}}, "run": {"machine": {"uneven": true}, "tests": []}})";
+    Machine machine;
+    std::string error;
+    ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error;
+    EXPECT_EQ(machine.note, (std::vector<std::string>{
+                                "The processors ran the same code at different speeds just before this run.",
+                                "Something else runs on this machine or its host: scores from it will not repeat."}));
 }
 
 // A run's note on steal time and the note its JSON gives back are one: the

@@ -210,6 +210,9 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
              "description": {"drives": [{"letter": "B"}]}}})", "letter is not one of C to Z"},
         {"{\"schema\": 1, " + cells + ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": -1}]}}", "min is not"},
+        {"{\"schema\": 1, " + cells +
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 9, \"max\": 8, \"scores\": [8, 9]}]}}",
+         "a test of the run has its min 9 above its max 8"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
         {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"uneven\": 1}, \"tests\": []}}",

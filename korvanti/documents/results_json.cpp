@@ -188,7 +188,7 @@ void WriteMachine(JsonWriter& json, const MachineCheck& check) {
     json.Bool(ProcessorsUneven(check.speeds));
     json.Key("stealPercent");
     if (check.stealPercent >= 0.0) {
-        json.Number(check.stealPercent, 2);
+        json.Number(check.stealPercent, machine_check::kStealDecimals);
     } else {
         json.Null();
     }

@@ -224,6 +224,12 @@ void ReadRun(const Json& run, Machine& machine) {
         entry.code = code[0];
         entry.min = static_cast<uint32_t>(Unsigned(Member(test, "min", "a test of the run"), UINT32_MAX, "min"));
         entry.max = static_cast<uint32_t>(Unsigned(Member(test, "max", "a test of the run"), UINT32_MAX, "max"));
+        // The writer's min is its lowest measurement and max its highest: a
+        // whisker from a higher to a lower one would be drawn backwards.
+        if (entry.min > entry.max) {
+            throw Refused("a test of the run has its min " + std::to_string(entry.min) + " above its max " +
+                          std::to_string(entry.max));
+        }
         const Json& scores = ArrayMember(test, "scores", "a test of the run");
         entry.count = static_cast<int>(std::min<size_t>(scores.size(), 1000000));
         const auto copies = test.find("copies");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace korvanti {
 
@@ -52,7 +53,12 @@ bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds) {
     return false;
 }
 
-bool StealWorthTelling(double stealPercent) { return stealPercent > machine_check::kStealAbovePercent; }
+bool StealWorthTelling(double stealPercent) {
+    // The value as the JSON writes it ("%.*f"), read back.
+    char kept[400];
+    std::snprintf(kept, sizeof kept, "%.*f", machine_check::kStealDecimals, stealPercent);
+    return std::strtod(kept, nullptr) > machine_check::kStealAbovePercent;
+}
 
 MachineNoteFacts NoteFactsOf(const MachineCheck& check) {
     MachineNoteFacts facts;
@@ -69,7 +75,10 @@ std::vector<std::string> MachineNoteLines(const MachineNoteFacts& facts) {
     std::vector<std::string> lines;
     char line[160];
     if (facts.uneven) {
-        lines.push_back("The processors ran the same code at different speeds just before this run:");
+        // The list the line announces, when there is one (a JSON may say
+        // "uneven" without the speeds).
+        lines.push_back(std::string("The processors ran the same code at different speeds just before this run") +
+                        (facts.percents.empty() ? "." : ":"));
         for (const auto& speed : facts.percents) {
             std::snprintf(line, sizeof line, "  processor %-4d %4d %% of the fastest", speed.first, speed.second);
             lines.push_back(line);

@@ -17,6 +17,10 @@ namespace machine_check {
 constexpr double kUnevenBelow = 0.85;
 // Steal time above this percent of the processors' time is told.
 constexpr double kStealAbovePercent = 2.0;
+// The decimals a run's JSON keeps of the steal time; whether it is told is
+// judged on the value so kept, so that the JSON read back tells what the run
+// told.
+constexpr int kStealDecimals = 2;
 // The probe's whole time, shared among the processors.
 constexpr double kProbeSeconds = 0.3;
 }  // namespace machine_check
@@ -36,7 +40,7 @@ struct MachineCheck {
 std::vector<int> SpeedPercents(const std::vector<ProcessorSpeed>& speeds);
 // Whether the slowest processor ran below kUnevenBelow of the fastest.
 bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds);
-// Whether the steal time is worth telling.
+// Whether the steal time, kept to kStealDecimals, is worth telling.
 bool StealWorthTelling(double stealPercent);
 
 // What the note tells, as a run's JSON keeps it ("run"."machine"): whether

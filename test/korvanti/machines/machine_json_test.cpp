@@ -145,6 +145,40 @@ TEST(MachineJson, TheRunsMachineCheckGivesTheNoteTheRunPrinted) {
         EXPECT_EQ(machine.note, MachineNoteLines(*c.check)) << c.machine;
     }
     EXPECT_FALSE(MachineNoteLines(both).empty());
+    // "uneven" without the processors' speeds: the note lists none and does
+    // not announce a list.
+    const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
+        "description": {}}, "run": {"machine": {"uneven": true}, "tests": []}})";
+    Machine machine;
+    std::string error;
+    ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error;
+    EXPECT_EQ(machine.note, (std::vector<std::string>{
+                                "The processors ran the same code at different speeds just before this run.",
+                                "Something else runs on this machine or its host: scores from it will not repeat."}));
+}
+
+// A run's note on steal time and the note its JSON gives back are one: the
+// JSON keeps the steal time to two decimals, so a steal time just above 2 %
+// that the JSON keeps as 2.00 is not told by the run either, and one the
+// JSON keeps as 2.01 is told by both.
+TEST(MachineJson, AStealTimeNearTheLimitGivesTheSameNoteReadBack) {
+    static ResultTable table;
+    static DescriptionStore store;
+    Fill(table.thisComputer, {{'d', 1u}});
+    for (const double steal : {2.0, 2.004, 2.006, 2.01}) {
+        RepeatedMeasure measure([]() { return 0.0; });
+        measure.MeasureRun(MeasureSettings{}, {}, nullptr);
+        MachineCheck check;
+        check.probed = true;
+        check.stealPercent = steal;
+        measure.SetMachineCheck(check);
+        const std::string text = ResultsJson(table, store, measure);
+        Machine machine;
+        std::string error;
+        ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error << "\n" << text;
+        EXPECT_EQ(machine.note, MachineNoteLines(check)) << steal;
+        EXPECT_EQ(machine.note.empty(), steal < 2.005) << steal;
+    }
 }
 
 TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
@@ -176,6 +210,9 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {R"({"schema": 1, "thisComputer": {"cells": [{"code": "d", "value": "1"}],
              "description": {"drives": [{"letter": "B"}]}}})", "letter is not one of C to Z"},
         {"{\"schema\": 1, " + cells + ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": -1}]}}", "min is not"},
+        {"{\"schema\": 1, " + cells +
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 9, \"max\": 8, \"scores\": [8, 9]}]}}",
+         "a test of the run has its min 9 above its max 8"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
         {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"uneven\": 1}, \"tests\": []}}",

@@ -22,7 +22,20 @@ logs=$(mktemp -d)
 stages=$logs/stages
 touch "$stages"
 prefix_setup= builds=
+# descendants PID: every process PID started, and those they started.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
 cleanup() {
+  # A TERM or a hangup sent to this script alone (not Ctrl+C, which reaches
+  # every process of the terminal's group) would leave the stage running in
+  # the foreground, its tests among them, to go on without it.
+  # shellcheck disable=SC2046  # one id a word
+  kill -TERM $(descendants $$) 2>/dev/null || true
   # Each background job is a process group of its own: its shell and what
   # it waits on end together.
   [ -z "$builds" ] || kill -TERM -- "-$builds" 2>/dev/null || true

@@ -37,7 +37,8 @@ def running(pid):
 
 def check_stale_profiles(work, failures):
     """A profile whose check was killed goes at the next start; a running
-    check's profile, a link and a file of such names stay."""
+    check's profile, a link and a file of such names stay, and so do folders
+    named with an id that no process can have."""
     tempfile.tempdir = os.path.join(work, "stale")
     os.mkdir(tempfile.tempdir)
     ended = subprocess.Popen(["true"])
@@ -49,6 +50,11 @@ def check_stale_profiles(work, failures):
     os.mkdir(os.path.join(tempfile.tempdir, kept[0]))
     os.symlink(work, os.path.join(tempfile.tempdir, kept[1]))
     open(os.path.join(tempfile.tempdir, kept[2]), "w").close()
+    # Names anyone can make in the shared temporary folder, with no process's
+    # id in them: left alone, and no reason for the start to fail.
+    for planted in ("%s99999999999999999999-x5" % prefix, "%s\u00b2-x6" % prefix):
+        os.mkdir(os.path.join(tempfile.tempdir, planted))
+        kept.append(planted)
     try:
         headless_browser.HeadlessBrowser(os.path.join(work, "missing"))
     except headless_browser.BrowserError:

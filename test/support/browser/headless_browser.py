@@ -49,7 +49,8 @@ def _remove_stale_profiles():
         return
     for name in names:
         owner = name[len(PROFILE_PREFIX):].split("-", 1)[0]
-        if not name.startswith(PROFILE_PREFIX) or not owner.isdigit():
+        # ASCII digits only: int() takes other digits too, or none ("²").
+        if not name.startswith(PROFILE_PREFIX) or not owner.isascii() or not owner.isdigit():
             continue
         path = os.path.join(folder, name)
         try:
@@ -58,8 +59,8 @@ def _remove_stale_profiles():
             continue  # its check still runs
         except ProcessLookupError:
             pass
-        except OSError:
-            continue  # gone already, or a process of another user's
+        except (OSError, OverflowError):
+            continue  # gone already, a process of another user's, or no id a process can have
         if status.st_uid == os.getuid() and (status.st_mode & 0o170000) == 0o040000:
             shutil.rmtree(path, ignore_errors=True)
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks tools/test-all.sh with stand-ins for the build and test tools: a
+# TERM or a hangup sent to the command alone, while a preset's tests run in
+# the foreground, ends those tests too, not only the background builds.
+#   check_test_all.sh PATH/test-all.sh
+set -uo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'kill $(cat "$work"/*.pid 2>/dev/null) 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A copy of the repository's layout with stand-ins: the builds and the prefix
+# set-up succeed at once; ctest writes its id to $work/ctest.pid and waits.
+mkdir -p "$work/repo/tools" "$work/repo/cmake" "$work/bin"
+cp "$script" "$work/repo/tools/test-all.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/repo/tools/install-deps.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/repo/cmake/wine32-run.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
+printf '#!/bin/sh\necho $$ >"%s/ctest.pid"\nexec sleep 1000\n' "$work" >"$work/bin/ctest"
+chmod +x "$work/repo/tools/"*.sh "$work/repo/cmake/wine32-run.sh" "$work/bin/"*
+
+for signal in TERM HUP; do
+  rm -f "$work/ctest.pid"
+  PATH="$work/bin:$PATH" "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 600; i++)); do
+    [ ! -s "$work/ctest.pid" ] || break
+    sleep 0.1
+  done
+  [ -s "$work/ctest.pid" ] || { fail "$signal: the native tests never started: $(cat "$work/out")"; continue; }
+  kill "-$signal" "$pid"
+  wait "$pid" 2>/dev/null
+  sleep 0.5
+  ctest_pid=$(cat "$work/ctest.pid")
+  # One that has ended but is not yet reaped by its new parent counts as ended.
+  if [[ "$(ps -o stat= -p "$ctest_pid")" = [^Z]* ]]; then
+    fail "$signal to test-all.sh left its foreground tests running"
+    kill "$ctest_pid"
+  fi
+done
+[ "$failures" = 0 ] && echo "all passed"
+exit $((failures != 0))

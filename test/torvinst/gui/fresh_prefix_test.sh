@@ -14,7 +14,7 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # it is ended, and gone, before the prefix is made anew.
 make_prefix() {
   WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
-  WINEPREFIX=$prefix "$wineserver" -w >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
   rm -rf "$prefix"
   "$wine_run" "$prefix" wineboot
 }

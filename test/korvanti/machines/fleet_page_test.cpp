@@ -51,11 +51,11 @@ size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Beyond 100 machines the charts hold the 50 of highest index and the 50 of
-// lowest, with the machines left out counted between them, and say so; the
-// table of every machine holds them all, in order of index.
-TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
-    std::vector<Machine> machines(103);
+// The page of 103 machines m0..m102, each with one score of 1000 + its number,
+// against the machine at `baseline`.
+constexpr size_t kLargeSet = 103;
+std::string PageOf103Machines(size_t baseline) {
+    std::vector<Machine> machines(kLargeSet);
     for (size_t i = 0; i < machines.size(); ++i) {
         std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
                       static_cast<unsigned>(1000 + i));
@@ -65,8 +65,15 @@ TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
     LabelMachines(machines);
     const std::vector<SkippedFile> skipped;
     FleetPageInput input;
-    input.fleet = MakeFleet(machines, skipped, 0);
-    const std::string page = FleetPage(input);
+    input.fleet = MakeFleet(machines, skipped, baseline);
+    return FleetPage(input);
+}
+
+// Beyond 100 machines the charts hold the 50 of highest index and the 50 of
+// lowest, with the machines left out counted between them, and say so; the
+// table of every machine holds them all, in order of index.
+TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
+    const std::string page = PageOf103Machines(0);
     EXPECT_NE(page.find("The charts show the 50 machines of highest index and the 50 of lowest (machines without "
                         "an index last) of 103;"),
               std::string::npos);
@@ -88,8 +95,8 @@ TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
     EXPECT_EQ(Count(charts, "<th>m0 <span class=\"mark\">baseline</span></th>"), 2u);
     // The table: every machine once, highest first, with its rank, index and score.
     size_t at = table;
-    for (size_t rank = 1; rank <= machines.size(); ++rank) {
-        const size_t i = machines.size() - rank;
+    for (size_t rank = 1; rank <= kLargeSet; ++rank) {
+        const size_t i = kLargeSet - rank;
         char index[16];
         std::snprintf(index, sizeof index, "%.1f", 100.0 * (1000 + i) / 1000.0);
         const std::string row = "<td>" + std::to_string(rank) + "</td><th>m" + std::to_string(i) +
@@ -105,18 +112,7 @@ TEST(FleetPage, ChartsShowTheEndsOfALargeSetTheTableEveryMachine) {
 // A baseline that ranks between the highest and the lowest stays on the
 // charts, marked, with the machines left out on either side of it counted.
 TEST(FleetPage, ChartsKeepABaselineOfTheMiddle) {
-    std::vector<Machine> machines(103);
-    for (size_t i = 0; i < machines.size(); ++i) {
-        std::snprintf(machines[i].cells[0].value, sizeof machines[i].cells[0].value, "%10u",
-                      static_cast<unsigned>(1000 + i));
-        machines[i].cells[0].code[0] = 'd';
-        machines[i].file = "m" + std::to_string(i) + ".kvr";
-    }
-    LabelMachines(machines);
-    const std::vector<SkippedFile> skipped;
-    FleetPageInput input;
-    input.fleet = MakeFleet(machines, skipped, 51);  // m52 above it, m50 below, left out
-    const std::string page = FleetPage(input);
+    const std::string page = PageOf103Machines(51);  // m52 above it, m50 below, left out
     const std::string charts = page.substr(0, page.find("<table class=\"grid machines\">"));
     EXPECT_NE(charts.find("of 103, and the baseline;"), std::string::npos);
     EXPECT_EQ(Count(charts, "<th>m51 <span class=\"mark\">baseline</span></th>"), 2u);

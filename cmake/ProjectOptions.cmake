@@ -8,11 +8,15 @@ option(PROJECT_BENCHMARKS "Build the Google Benchmark programs (native only)" ON
 # (tools/install-deps.sh installs it): a second build of the same sources on
 # the same machine compiles only what changed. Its sloppiness settings let it
 # cache the compiles that use the tests' precompiled headers
-# (cmake/UnitTests.cmake), which it refuses otherwise.
+# (cmake/UnitTests.cmake), which it refuses otherwise. In its depend mode it
+# finds a compile's headers in the dependency file the compiler writes anyway
+# (-MD) rather than running the preprocessor a second time for every compile
+# it has not seen: a build from an empty cache took 256 processor seconds
+# that way, 289 otherwise, and 215 without ccache.
 option(PROJECT_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
 if(PROJECT_CCACHE AND CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(project_launcher ${CMAKE_COMMAND} -E env
+  set(project_launcher ${CMAKE_COMMAND} -E env CCACHE_DEPEND=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${project_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${project_launcher})
@@ -86,6 +90,11 @@ endfunction()
 # test preset runs a test that timed out once more (CMakePresets.json), so a
 # hang costs a minute or two, not the run.
 set(PROJECT_LEAN_TESTS OFF)
+# The GoogleTest programs, natively. tools/test-all.sh turns them off in its
+# native build: their cases run under the sanitizers (native-asan), and at -O2
+# under wine64, so the native build there makes only what its checks of the
+# programs need (the label script, the pages, the playbook).
+option(PROJECT_UNIT_TESTS "Build the GoogleTest programs and run their cases" ON)
 set(PROJECT_WINE_FIXTURE "")
 set(PROJECT_WINE_TIMEOUT 120)
 # The build's prefix as its set-up left it, kept by the fixture for the tests

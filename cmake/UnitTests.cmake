@@ -47,6 +47,9 @@ project_target(project_test_headers)
 target_link_libraries(project_test_headers PRIVATE GTest::gmock)
 target_include_directories(project_test_headers SYSTEM PRIVATE ${PROJECT_JSON_INCLUDE})
 target_precompile_headers(project_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+if(NOT PROJECT_UNIT_TESTS)
+  set_target_properties(project_test_headers PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
 
 # The Windows builds' tests share one Wine prefix (build/<preset>/wineprefix).
 # Its set-up, and a Wine server kept up for all of them (wineserver -p), is a
@@ -78,7 +81,7 @@ function(add_unit_test name)
   if(NOT UT_WORKING_DIRECTORY)
     set(UT_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  if(PROJECT_LEAN_TESTS AND NOT UT_IN_32BIT_BUILD)
+  if((PROJECT_LEAN_TESTS AND NOT UT_IN_32BIT_BUILD) OR NOT PROJECT_UNIT_TESTS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()

@@ -80,8 +80,14 @@ stage() (
   return $result
 )
 
+# The native build makes no GoogleTest programs here (PROJECT_UNIT_TESTS):
+# their cases run under the sanitizers in native-asan, and the same sources
+# at -O2 under wine64. Its tests are the checks of the programs, the pages
+# and the playbook. A later `cmake --preset native` builds them all again.
 build() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
+  local options=()
+  [ "$1" != native ] || options=(-DPROJECT_UNIT_TESTS=OFF)
+  cmake --preset "$1" "${options[@]}" >/dev/null && cmake --build --preset "$1"
 }
 
 # Where the time went: each stage's wall and processor time, the whole

@@ -117,8 +117,11 @@ summary() {
 # tests whatever its nice value; in this one, at nice 19, it gets what the
 # tests leave, and with load from elsewhere the command as a whole keeps its
 # share.
+# Started in the background (`in_group ... &`), it replaces the job's
+# subshell (exec), so that $! is the group's own id: the group can then be
+# ended whole even when that subshell is gone, and none of it is left behind.
 in_group() {
-  python3 -c 'import os, sys; os.setpgid(0, 0); os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+  exec python3 -c 'import os, sys; os.setpgid(0, 0); os.execvp(sys.argv[1], sys.argv[1:])' "$@"
 }
 
 # The 32-bit Wine prefix is set up under qemu: a processor's work for minutes

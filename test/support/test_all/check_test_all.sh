@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks tools/test-all.sh with stand-ins for the build and test tools: a
 # TERM or a hangup sent to the command alone, while a preset's tests run in
-# the foreground, ends those tests too, not only the background builds.
+# the foreground, ends those tests too, not only the background builds; and
+# a TERM to all its processes at once ends a build that is running.
 #   check_test_all.sh PATH/test-all.sh
 set -uo pipefail
 script=$1
@@ -39,5 +40,38 @@ for signal in TERM HUP; do
     kill "$ctest_pid"
   fi
 done
+# A build still running when every process of the command is sent TERM at
+# once (as `pkill -f test-all.sh` or a runner ending a job does): the
+# builds' process group must end with it, even though the subshell that
+# started it is gone first. The native build and its tests pass at once; the
+# native-asan build writes its id and waits.
+printf '#!/bin/sh
+case "$1 $3" in "--build native-asan") echo $$ >"%s/build.pid"; exec sleep 1000;; esac
+exit 0
+' \
+  "$work" >"$work/bin/cmake"
+printf '#!/bin/sh
+exit 0
+' >"$work/bin/ctest"
+rm -f "$work/build.pid"
+PATH="$work/bin:$PATH" "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
+pid=$!
+for ((i = 0; i < 600; i++)); do
+  [ ! -s "$work/build.pid" ] || break
+  sleep 0.1
+done
+if [ -s "$work/build.pid" ]; then
+  pkill -TERM -f "$work/repo/tools/test-all.sh"
+  wait "$pid" 2>/dev/null
+  sleep 0.5
+  build_pid=$(cat "$work/build.pid")
+  if [[ "$(ps -o stat= -p "$build_pid")" = [^Z]* ]]; then
+    fail "TERM to every process of test-all.sh left a build running"
+    kill "$build_pid"
+  fi
+else
+  fail "the native-asan build never started: $(cat "$work/out")"
+fi
+
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures != 0))

@@ -11,15 +11,19 @@ namespace {
 
 // Ascending, with any NaN after every number: a strict weak order even for
 // damaged measurements, which std::sort needs.
-bool Before(double a, double b) {
-    if (std::isnan(a)) {
-        return false;
+// A function object, so that the sorts inline it.
+struct Ascending {
+    bool operator()(double a, double b) const {
+        if (std::isnan(a)) {
+            return false;
+        }
+        if (std::isnan(b)) {
+            return true;
+        }
+        return a < b;
     }
-    if (std::isnan(b)) {
-        return true;
-    }
-    return a < b;
-}
+};
+constexpr Ascending Before{};
 
 void SortValues(std::vector<double>& values) {
     std::sort(values.begin(), values.end(), Before);
@@ -186,6 +190,46 @@ double ExactTwoSidedP(int n, int m, double u) {
     return std::min(1.0, 2.0 * static_cast<double>(tail) / static_cast<double>(total));
 }
 
+// The median of a resample of the given values: as many draws with
+// replacement as there are values. The values are sorted once; a resample's
+// median is then the value at the middle of the positions drawn, found by
+// counting how often each position was drawn, without sorting or allocating
+// for each resample.
+class ResampledMedian {
+public:
+    explicit ResampledMedian(std::vector<double> values) : sorted_(std::move(values)), drawn_(sorted_.size()) {
+        SortValues(sorted_);
+    }
+
+    double Draw(Random& random) {
+        std::fill(drawn_.begin(), drawn_.end(), 0);
+        for (std::size_t i = 0; i < sorted_.size(); ++i) {
+            ++drawn_[random.Below(sorted_.size())];
+        }
+        // The 0-based ranks n/2 (odd n), or n/2 - 1 and n/2 (even n), of the resample.
+        const std::size_t n = sorted_.size();
+        const std::size_t upperRank = n / 2;
+        const std::size_t lowerRank = n % 2 == 1 ? upperRank : upperRank - 1;
+        double lower = 0.0;
+        std::size_t seen = 0;
+        for (std::size_t position = 0; position < n; ++position) {
+            const std::size_t next = seen + drawn_[position];
+            if (seen <= lowerRank && lowerRank < next) {
+                lower = sorted_[position];
+            }
+            if (seen <= upperRank && upperRank < next) {
+                return (lower + sorted_[position]) / 2.0;
+            }
+            seen = next;
+        }
+        return lower;  // not reached: the counts add up to n
+    }
+
+private:
+    std::vector<double> sorted_;
+    std::vector<std::size_t> drawn_;
+};
+
 }  // namespace
 
 MedianRanks MedianIntervalRanks(int n, double target) {
@@ -294,20 +338,41 @@ std::uint64_t Random::Next() {
     return z ^ (z >> 31);
 }
 
-// Uniform without bias: draws below 2^64 mod bound are thrown away, so that
-// every remainder is equally likely.
+// The 128-bit product of two 64-bit numbers, from 32-bit halves, since not
+// every build's compiler has a 128-bit integer.
+struct Product {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+inline Product Multiply(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xffffffffULL;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & 0xffffffffULL;
+    const std::uint64_t b1 = b >> 32;
+    const std::uint64_t low = a0 * b0;
+    const std::uint64_t cross1 = a1 * b0 + (low >> 32);
+    const std::uint64_t cross2 = a0 * b1 + (cross1 & 0xffffffffULL);
+    return {a1 * b1 + (cross1 >> 32) + (cross2 >> 32), (cross2 << 32) | (low & 0xffffffffULL)};
+}
+
+// Uniform without bias (Lemire's method): the high half of draw * bound,
+// where the draws whose low half falls below 2^64 mod bound are thrown away,
+// so that every result stands for equally many draws. The division is needed
+// only when the low half is below the bound, almost never.
 std::size_t Random::Below(std::size_t bound) {
     if (bound <= 1) {
         return 0;
     }
     const std::uint64_t range = bound;
-    const std::uint64_t threshold = (0 - range) % range;
-    for (;;) {
-        const std::uint64_t draw = Next();
-        if (draw >= threshold) {
-            return static_cast<std::size_t>(draw % range);
+    Product product = Multiply(Next(), range);
+    if (product.low < range) {
+        const std::uint64_t threshold = (0 - range) % range;
+        while (product.low < threshold) {
+            product = Multiply(Next(), range);
         }
     }
+    return static_cast<std::size_t>(product.high);
 }
 
 Interval BootstrapInterval(const std::function<double(Random&)>& statistic, int resamples, std::uint64_t seed,
@@ -321,15 +386,20 @@ Interval BootstrapInterval(const std::function<double(Random&)>& statistic, int 
     for (double& value : values) {
         value = statistic(random);
     }
-    SortValues(values);
     // The percentiles (1 - confidence) / 2 and (1 + confidence) / 2, between
-    // neighbouring order statistics by linear interpolation.
+    // neighbouring order statistics by linear interpolation; only those order
+    // statistics are put in their places, not the whole list sorted.
     const auto percentile = [&](double q) {
         const double position = q * (resamples - 1);
         const std::size_t below = static_cast<std::size_t>(std::floor(position));
-        const std::size_t above = std::min(below + 1, values.size() - 1);
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(below);
+        std::nth_element(values.begin(), at, values.end(), Before);
         const double part = position - static_cast<double>(below);
-        return values[below] + part * (values[above] - values[below]);
+        if (below + 1 >= values.size() || part == 0.0) {
+            return *at;
+        }
+        const double above = *std::min_element(at + 1, values.end(), Before);
+        return *at + part * (above - *at);
     };
     result.low = percentile((1.0 - confidence) / 2.0);
     result.high = percentile((1.0 + confidence) / 2.0);
@@ -351,17 +421,11 @@ Ratio RatioOfMedians(const std::vector<double>& baseline, const std::vector<doub
         return result;
     }
     result.ratio = Median(other) / baselineMedian;
-    std::vector<double> first(baseline.size());
-    std::vector<double> second(other.size());
+    ResampledMedian below(baseline);
+    ResampledMedian above(other);
     const Interval interval = BootstrapInterval([&](Random& random) {
-        for (double& v : first) {
-            v = baseline[random.Below(baseline.size())];
-        }
-        for (double& v : second) {
-            v = other[random.Below(other.size())];
-        }
-        const double below = Median(first);
-        return below == 0.0 ? std::numeric_limits<double>::infinity() : Median(second) / below;
+        const double belowMedian = below.Draw(random);
+        return belowMedian == 0.0 ? std::numeric_limits<double>::infinity() : above.Draw(random) / belowMedian;
     });
     result.low = interval.low;
     result.high = interval.high;

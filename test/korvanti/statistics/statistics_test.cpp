@@ -216,7 +216,8 @@ TEST(SmallestPossiblePTest, TwoOverTheNumberOfOrderings) {
 }
 
 // SplitMix64's published first outputs for the seed 1234567, and the draws
-// below a bound that the same rule (reject draws under 2^64 mod bound) gives.
+// below a bound that the same rule gives (the high half of draw * bound,
+// draws whose low half is below 2^64 mod bound thrown away).
 TEST(RandomTest, RepeatsAFixedSequence) {
     Random random(1234567);
     const std::uint64_t expected[] = {6457827717110365317ULL, 3203168211198807973ULL, 9817491932198370423ULL,
@@ -229,7 +230,7 @@ TEST(RandomTest, RepeatsAFixedSequence) {
     for (int i = 0; i < 12; ++i) {
         draws.push_back(small.Below(10));
     }
-    EXPECT_EQ(draws, (std::vector<std::size_t>{3, 1, 8, 4, 0, 2, 5, 8, 5, 4, 7, 6}));
+    EXPECT_EQ(draws, (std::vector<std::size_t>{7, 1, 2, 3, 0, 8, 2, 8, 3, 6, 2, 4}));
     EXPECT_EQ(small.Below(1), 0u);
 }
 
@@ -237,12 +238,12 @@ TEST(RandomTest, BelowRejectsTheDrawsThatWouldBiasALargeBound) {
     if (sizeof(std::size_t) < 8) {
         GTEST_SKIP() << "a bound above 2^32 needs a 64-bit size_t";
     }
-    // For 2^63 + 1 every draw under 2^63 - 1 is thrown away: of the first
-    // eight draws of seed 42 only the first, sixth and eighth are kept.
+    // For 2^63 + 1 the draws whose low half lies below 2^63 - 1, about
+    // half of them, are thrown away: four of the first eight of seed 42.
     Random random(42);
     const std::uint64_t bound = (1ULL << 63) + 1;
-    const std::uint64_t expected[] = {4456085495900499604ULL, 6792609088808213253ULL, 5545679290133000099ULL,
-                                      2185608355395893165ULL};
+    const std::uint64_t expected[] = {1474913046063446145ULL, 8007990562831494531ULL, 2014432356388812462ULL,
+                                      7384525663493887954ULL, 3135310438806241002ULL};
     for (std::uint64_t value : expected) {
         EXPECT_EQ(random.Below(static_cast<std::size_t>(bound)), value);
     }

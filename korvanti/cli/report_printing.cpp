@@ -27,14 +27,11 @@ std::string IntervalCell(const MedianScoreInterval& interval, uint64_t median) {
 // they are instead.
 void PrintIntervalNote(std::ostream& out, int count) {
     const statistics::MedianRanks ranks = statistics::MedianIntervalRanks(count);
-    int needed = count + 1;
-    while (!statistics::MedianIntervalRanks(needed).reachesTarget) {
-        ++needed;
-    }
     char line[200];
     std::snprintf(line, sizeof line,
-                  "* [min, max] of %d measurement%s: it holds the median with %.1f %%; %.0f %% needs %d measurements",
-                  count, count == 1 ? "" : "s", 100.0 * ranks.coverage, 100.0 * statistics::kConfidence, needed);
+                  "* [min, max] of %d measurement%s: it holds the median with %s %%; %.0f %% needs %d measurements",
+                  count, count == 1 ? "" : "s", CoveragePercentText(ranks.coverage).c_str(),
+                  100.0 * statistics::kConfidence, FewestMeasurementsForInterval());
     out << line << '\n';
 }
 

@@ -60,6 +60,19 @@ double MedianScoreInterval::PlusMinusPercent(uint64_t median) const {
     return 100.0 * static_cast<double>(std::max(below, above)) / static_cast<double>(median);
 }
 
+int FewestMeasurementsForInterval() {
+    int count = 1;
+    while (!statistics::MedianIntervalRanks(count).reachesTarget) {
+        ++count;
+    }
+    return count;
+}
+
+std::string CoveragePercentText(double coverage) {
+    const long tenths = static_cast<long>(std::floor(coverage * 1000.0 + 0.5));
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 MedianScoreInterval TestMeasurement::Interval() const { return IntervalOf(scores); }
 
 MedianScoreInterval TestMeasurement::CopiesInterval() const { return IntervalOf(copiesScores); }

@@ -48,6 +48,13 @@ struct MedianScoreInterval {
     double PlusMinusPercent(uint64_t median) const;
 };
 
+// The fewest measurements whose median gets an interval that reaches 95 %: 6.
+int FewestMeasurementsForInterval();
+
+// A coverage in percent with one decimal ("93.8" for 0.9375), rounded in
+// whole tenths, so that every build writes the same text.
+std::string CoveragePercentText(double coverage);
+
 // One test's measurements in a run.
 struct TestMeasurement {
     char code = '\0';

@@ -2,13 +2,40 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "performance_report.h"
+#include "statistics.h"
 #include "text_export.h"
 
 namespace korvanti {
+
+namespace {
+
+// The interval's column: "+-4.0 %", and "*" after it when the interval does
+// not reach 95 % (too few measurements; the note under the table says so).
+std::string IntervalCell(const MedianScoreInterval& interval, uint64_t median) {
+    char cell[40];
+    std::snprintf(cell, sizeof cell, "+-%.1f %%%s", interval.PlusMinusPercent(median),
+                  interval.reachesTarget ? "" : "*");
+    return cell;
+}
+
+// Under a table whose intervals of `count` measurements are marked "*": what
+// they are instead.
+void PrintIntervalNote(std::ostream& out, int count) {
+    const statistics::MedianRanks ranks = statistics::MedianIntervalRanks(count);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "* [min, max] of %d measurement%s: it holds the median with %s %%; %.0f %% needs %d measurements",
+                  count, count == 1 ? "" : "s", CoveragePercentText(ranks.coverage).c_str(),
+                  100.0 * statistics::kConfidence, FewestMeasurementsForInterval());
+    out << line << '\n';
+}
+
+}  // namespace
 
 void PrintReport(std::ostream& out, const ReportText& report) {
     const int count = ExportedLineCount(report);
@@ -31,14 +58,29 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
         out << line;
     }
     out << ":\n";
+    // With more than one measurement, the median's interval: +- percent of it.
+    const bool intervals = settings.repeat > 1;
     std::snprintf(line, sizeof line, "%-26s %10s %10s %10s %8s %7s", "", "min", "median", "max", "spread",
                   "factor");
-    out << line << '\n';
+    out << line << (intervals ? "   interval" : "") << '\n';
+    std::set<int> marked;  // the counts of measurements whose intervals are marked "*"
     for (const TestMeasurement& test : measure.measurements()) {
         std::snprintf(line, sizeof line, "%-26s %10u %10u %10u %6.1f %% %7d", TestName(test.code).c_str(),
                       static_cast<unsigned>(test.Min()), static_cast<unsigned>(test.Median()),
                       static_cast<unsigned>(test.Max()), test.SpreadPercent(), static_cast<int>(test.factor));
-        out << line << '\n';
+        out << line;
+        if (intervals) {
+            const MedianScoreInterval interval = test.Interval();
+            if (!interval.reachesTarget) {
+                marked.insert(static_cast<int>(test.scores.size()));
+            }
+            std::snprintf(line, sizeof line, " %10s", IntervalCell(interval, test.Median()).c_str());
+            out << line;
+        }
+        out << '\n';
+    }
+    for (int count : marked) {
+        PrintIntervalNote(out, count);
     }
 }
 
@@ -70,8 +112,11 @@ void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure, const
     std::snprintf(line, sizeof line, "%d copies", copies);
     const std::string copiesHeading = line;
     std::snprintf(line, sizeof line, "%-26s %10s %12s %8s", "", "single", copiesHeading.c_str(), "scaling");
-    out << line << '\n';
+    // With more than one measurement, the N-copy median's interval.
+    const bool intervals = measure.settings().repeat > 1;
+    out << line << (intervals ? "     interval" : "") << '\n';
     bool flagged = false;
+    std::set<int> marked;  // the counts of measurements whose intervals are marked "*"
     for (const TestMeasurement* test : shown) {
         if (test->HasCopies()) {
             const bool above = test->ScalingAbove(copies);
@@ -79,11 +124,29 @@ void PrintCopiesSection(std::ostream& out, const RepeatedMeasure& measure, const
             std::snprintf(line, sizeof line, "%-26s %10u %12" PRIu64 " %8.2f%s", TestName(test->code).c_str(),
                           static_cast<unsigned>(test->Median()), test->CopiesMedian(), test->Scaling(),
                           above ? " !" : "");
+            out << line;
+            if (intervals) {
+                const MedianScoreInterval interval = test->CopiesInterval();
+                if (!interval.reachesTarget) {
+                    marked.insert(static_cast<int>(test->copiesScores.size()));
+                }
+                std::snprintf(line, sizeof line, "%s %10s", above ? "" : "  ",
+                              IntervalCell(interval, test->CopiesMedian()).c_str());
+                out << line;
+            }
         } else {
             std::snprintf(line, sizeof line, "%-26s %10u %12s %8s", TestName(test->code).c_str(),
                           static_cast<unsigned>(test->Median()), "n/a", "n/a");
+            out << line << (intervals ? "   " : "");
+            if (intervals) {
+                std::snprintf(line, sizeof line, "%10s", "n/a");
+                out << line;
+            }
         }
-        out << line << '\n';
+        out << '\n';
+    }
+    for (int count : marked) {
+        PrintIntervalNote(out, count);
     }
     if (flagged) {
         std::snprintf(line, sizeof line,

@@ -9,6 +9,7 @@
 #include "fixed_text.h"
 #include "page_text.h"
 #include "performance_report.h"
+#include "statistics.h"
 #include "test_catalogue.h"
 
 namespace korvanti {
@@ -108,12 +109,13 @@ std::string MachineName(const MachineDescription& machine, const char* fallback)
     return name.empty() ? fallback : name;
 }
 
-// The lowest and highest of this computer's measurements of a test, when the
-// last run measured it several times and the table still holds its score.
+// The interval of the median of this computer's measurements of a test
+// (below six measurements the lowest and the highest), when the last run
+// measured it several times and the table still holds its score.
 struct Whisker {
     bool shown = false;
-    uint32_t min = 0;
-    uint32_t max = 0;
+    uint64_t min = 0;
+    uint64_t max = 0;
 };
 
 Whisker WhiskerOf(const RepeatedMeasure* measure, const TestComparison& row) {
@@ -123,10 +125,24 @@ Whisker WhiskerOf(const RepeatedMeasure* measure, const TestComparison& row) {
     }
     for (const TestMeasurement& test : measure->measurements()) {
         if (test.code == row.code && test.scores.size() > 1 && test.Median() == ReadScore(row.thisValue.c_str())) {
-            whisker = {true, test.Min(), test.Max()};
+            const MedianScoreInterval interval = test.Interval();
+            whisker = {true, interval.low, interval.high};
         }
     }
     return whisker;
+}
+
+// What the whisker of `count` measurements spans.
+std::string WhiskerText(int count) {
+    const statistics::MedianRanks ranks = statistics::MedianIntervalRanks(count);
+    const std::string target = std::to_string(static_cast<int>(100.0 * statistics::kConfidence + 0.5)) + "%";
+    if (ranks.reachesTarget) {
+        return "the whisker spans its " + target + " interval: two of the measurements, which hold the median of "
+               "what is measured between them with " + target + " confidence or more.";
+    }
+    return "the whisker spans the lowest to the highest, which hold the median of what is measured between them "
+           "with " + CoveragePercentText(ranks.coverage) + "% confidence (an interval of " + target + " needs " +
+           std::to_string(FewestMeasurementsForInterval()) + " measurements).";
 }
 
 // One side of a chart row: its value (absent: "n/a" and no bar).
@@ -253,8 +269,8 @@ private:
                 top = value->amount;
             }
         }
-        if (whisker.shown && whisker.max > top) {
-            top = whisker.max;
+        if (whisker.shown && static_cast<int64_t>(whisker.max) > top) {
+            top = static_cast<int64_t>(whisker.max);
         }
         const std::string unitCell = "<td class=\"unit\">" + HtmlText(unit) + "</td>";
         Line(lowerIsBetter_ ? "<tbody class=\"lower\">" : "<tbody>");
@@ -306,9 +322,9 @@ private:
             whiskers = whiskers || WhiskerOf(input_.measure, row).shown;
         }
         if (whiskers) {
-            const size_t count = static_cast<size_t>(input_.measure->settings().repeat);
+            const int count = input_.measure->settings().repeat;
             Line("<p class=\"note\">This computer's score is the median of " + std::to_string(count) +
-                 " measurements; the whisker spans the lowest to the highest.</p>");
+                 " measurements; " + WhiskerText(count) + "</p>");
         }
         Line("<table class=\"chart\">");
         ChartHead(true, "Test");

@@ -13,10 +13,27 @@ namespace korvanti {
 
 namespace {
 
+// Decimals of an interval's coverage: 0.9375 at five measurements.
+constexpr int kCoverageDecimals = 4;
+
+// A median's interval: {"low", "high", "coverage"}, the two measurements
+// that enclose the median and how likely such a pair is to.
+void WriteInterval(JsonWriter& json, const char* key, const MedianScoreInterval& interval) {
+    json.Key(key);
+    json.BeginObject(JsonWriter::kInline);
+    json.Key("low");
+    json.Number(interval.low);
+    json.Key("high");
+    json.Number(interval.high);
+    json.Key("coverage");
+    json.Number(interval.coverage, kCoverageDecimals);
+    json.EndObject();
+}
+
 // "copies" when --copies was given; with more than one copy, and while the
 // table still holds this test's measured score, also every measurement with
 // copies ("copiesScores", and "copiesErrors" for those that failed),
-// "copiesMedian" and "scaling" (null when no measurement with copies gave a
+// "copiesMedian", its "copiesInterval" with --repeat, and "scaling" (null when no measurement with copies gave a
 // score) and "scalingAboveCopies".
 void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test,
                        const ResultTable& table) {
@@ -47,6 +64,14 @@ void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const 
         json.Number(test.CopiesMedian());
     } else {
         json.Null();
+    }
+    if (settings.repeat > 1) {
+        if (test.HasCopies()) {
+            WriteInterval(json, "copiesInterval", test.CopiesInterval());
+        } else {
+            json.Key("copiesInterval");
+            json.Null();
+        }
     }
     json.Key("scaling");
     if (test.HasCopies()) {
@@ -233,6 +258,9 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
             json.Number(score);
         }
         json.EndArray();
+        if (measure.settings().repeat > 1) {
+            WriteInterval(json, "interval", test.Interval());
+        }
         WriteCopiesFields(json, measure.settings(), test, table);
         json.EndObject();
     }

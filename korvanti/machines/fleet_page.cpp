@@ -231,7 +231,7 @@ private:
                 any = true;
                 largest = std::max<int64_t>(largest, score);
                 if (const MachineTestRun* run = machines_[position].RunOf(test.code)) {
-                    largest = std::max<int64_t>(largest, run->count > 1 ? run->max : 0);
+                    largest = std::max<int64_t>(largest, run->count > 1 ? run->high : 0);
                     largest = std::max<int64_t>(largest, run->copies > 1 ? static_cast<int64_t>(std::min<uint64_t>(
                                                                                run->copiesScore, INT64_MAX / kScale))
                                                                          : 0);
@@ -244,8 +244,9 @@ private:
         std::string unit = test.unit;
         unit.erase(unit.find_last_not_of(' ') + 1);
         ChartHead(FleetText(TestName(test.code)) + " <span class=\"note\">(" + FleetText(unit) + ")</span>",
-                  "Higher is better. A whisker spans the lowest to the highest of a machine&#x2019;s "
-                  "measurements; a thin light bar is its score with N copies at once.");
+                  "Higher is better. A whisker spans the 95% interval of a machine&#x2019;s median, two of its "
+                  "measurements (with fewer than 6 the lowest and the highest, which give less); a thin light bar "
+                  "is its score with N copies at once.");
         for (size_t row = 0; row < charted_.size(); ++row) {
             const size_t position = charted_[row];
             const Machine& machine = machines_[position];
@@ -261,8 +262,8 @@ private:
                     Bar(score, largest, "bar");
             std::string text = ChartNumber(score);
             if (run != nullptr && run->count > 1 && largest > 0) {
-                out_ += "<line class=\"whisker\" x1=\"" + std::to_string(run->min * kScale / largest) +
-                        "\" x2=\"" + std::to_string(run->max * kScale / largest) + "\" y1=\"5\" y2=\"5\"/>";
+                out_ += "<line class=\"whisker\" x1=\"" + std::to_string(run->low * kScale / largest) +
+                        "\" x2=\"" + std::to_string(run->high * kScale / largest) + "\" y1=\"5\" y2=\"5\"/>";
             }
             if (run != nullptr && run->copies > 1) {
                 const int64_t together = static_cast<int64_t>(std::min<uint64_t>(run->copiesScore, INT64_MAX / kScale));

@@ -1,11 +1,14 @@
 #include "machine_json.h"
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "fixed_text.h"
 #include "machine_check.h"
+#include "statistics.h"
 #include "test_catalogue.h"
 
 namespace korvanti {
@@ -204,6 +207,27 @@ void ReadMachineCheck(const Json& run, Machine& machine) {
     machine.note = MachineNoteLines(facts);
 }
 
+// The median's interval of a test's measurements, two of them chosen by
+// rank; each must be a score, and all of them lie within min and max.
+void ReadInterval(const Json& scores, MachineTestRun& entry) {
+    std::vector<uint32_t> sorted;
+    sorted.reserve(static_cast<size_t>(entry.count));
+    for (size_t i = 0; i < static_cast<size_t>(entry.count); ++i) {
+        sorted.push_back(static_cast<uint32_t>(Unsigned(scores[i], UINT32_MAX, "a measurement")));
+    }
+    if (sorted.empty()) {
+        return;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.front() < entry.min || sorted.back() > entry.max) {
+        throw Refused("a test of the run has a measurement outside its min " + std::to_string(entry.min) +
+                      " and max " + std::to_string(entry.max));
+    }
+    const statistics::MedianRanks ranks = statistics::MedianIntervalRanks(static_cast<int>(sorted.size()));
+    entry.low = sorted[static_cast<size_t>(ranks.lower) - 1];
+    entry.high = sorted[static_cast<size_t>(ranks.upper) - 1];
+}
+
 void ReadRun(const Json& run, Machine& machine) {
     if (run.is_null()) {
         return;
@@ -232,6 +256,7 @@ void ReadRun(const Json& run, Machine& machine) {
         }
         const Json& scores = ArrayMember(test, "scores", "a test of the run");
         entry.count = static_cast<int>(std::min<size_t>(scores.size(), 1000000));
+        ReadInterval(scores, entry);
         const auto copies = test.find("copies");
         if (copies != test.end()) {
             entry.copies = static_cast<int>(Unsigned(*copies, 1024, "copies"));

@@ -18,6 +18,10 @@ struct MachineTestRun {
     int count = 0;  // measurements
     uint32_t min = 0;
     uint32_t max = 0;
+    // The median's interval from the measurements (statistics'
+    // MedianIntervalRanks): below six of them the lowest and the highest.
+    uint32_t low = 0;
+    uint32_t high = 0;
     int copies = 0;              // copies measured at once; 0 or 1: none
     uint64_t copiesScore = 0;    // their score, when copies > 1
 };

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "decimal_text.h"
+#include "statistics.h"
 
 namespace korvanti {
 
@@ -33,7 +34,48 @@ Score MiddleOf(std::vector<Score> sorted) {
     return low / 2 + high / 2 + (low % 2 + high % 2) / 2;
 }
 
+template <typename Score>
+MedianScoreInterval IntervalOf(std::vector<Score> sorted) {
+    MedianScoreInterval interval;
+    if (sorted.empty()) {
+        return interval;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    const statistics::MedianRanks ranks = statistics::MedianIntervalRanks(static_cast<int>(sorted.size()));
+    interval.low = sorted[static_cast<size_t>(ranks.lower) - 1];
+    interval.high = sorted[static_cast<size_t>(ranks.upper) - 1];
+    interval.coverage = ranks.coverage;
+    interval.reachesTarget = ranks.reachesTarget;
+    return interval;
+}
+
 }  // namespace
+
+double MedianScoreInterval::PlusMinusPercent(uint64_t median) const {
+    if (median == 0) {
+        return 0.0;
+    }
+    const uint64_t below = median > low ? median - low : 0;
+    const uint64_t above = high > median ? high - median : 0;
+    return 100.0 * static_cast<double>(std::max(below, above)) / static_cast<double>(median);
+}
+
+int FewestMeasurementsForInterval() {
+    int count = 1;
+    while (!statistics::MedianIntervalRanks(count).reachesTarget) {
+        ++count;
+    }
+    return count;
+}
+
+std::string CoveragePercentText(double coverage) {
+    const long tenths = static_cast<long>(std::floor(coverage * 1000.0 + 0.5));
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+MedianScoreInterval TestMeasurement::Interval() const { return IntervalOf(scores); }
+
+MedianScoreInterval TestMeasurement::CopiesInterval() const { return IntervalOf(copiesScores); }
 
 uint32_t TestMeasurement::Median() const { return MiddleOf(scores); }
 

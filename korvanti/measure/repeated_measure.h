@@ -34,6 +34,27 @@ public:
     virtual std::string Error() const = 0;
 };
 
+// A confidence interval of a median: two of the measurements (order
+// statistics), and how likely such a pair is to enclose the median of what is
+// measured. Below six measurements no pair reaches 95 %: then the lowest and
+// the highest, with their coverage (93.75 % at five), and reachesTarget false.
+struct MedianScoreInterval {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    double coverage = 0.0;
+    bool reachesTarget = false;
+    // The larger distance from the median to either end, in percent of the
+    // median; 0 when the median is 0.
+    double PlusMinusPercent(uint64_t median) const;
+};
+
+// The fewest measurements whose median gets an interval that reaches 95 %: 6.
+int FewestMeasurementsForInterval();
+
+// A coverage in percent with one decimal ("93.8" for 0.9375), rounded in
+// whole tenths, so that every build writes the same text.
+std::string CoveragePercentText(double coverage);
+
 // One test's measurements in a run.
 struct TestMeasurement {
     char code = '\0';
@@ -54,10 +75,14 @@ struct TestMeasurement {
     uint32_t Median() const;
     // (max - min) / median in percent; 0 when the median is 0.
     double SpreadPercent() const;
+    // The median's 95 % interval from the scores (statistics::MedianIntervalRanks).
+    MedianScoreInterval Interval() const;
     // Whether any measurement with copies gave a score.
     bool HasCopies() const { return !copiesScores.empty(); }
     // The median of copiesScores, as Median() (0 when there are none).
     uint64_t CopiesMedian() const;
+    // The interval of CopiesMedian(), as Interval() (all 0 when there are none).
+    MedianScoreInterval CopiesInterval() const;
     // CopiesMedian() over Median(), rounded to two decimals as it is shown;
     // 0 when either is 0.
     double Scaling() const;

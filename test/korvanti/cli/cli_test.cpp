@@ -387,10 +387,29 @@ TEST_F(CliFilesTest, RepeatStoresTheMedianAndPrintsTheSpreadAfterTheReport) {
                          "Eight queens problem           15000        n/a  pps        0 percent\n"
                          " \n"
                          "Each score is the median of 3 measurements:\n"
-                         "                                  min     median        max   spread  factor\n"
-                         "Eight queens problem             7500      15000      30000  150.0 %       1\n");
+                         "                                  min     median        max   spread  factor   interval\n"
+                         "Eight queens problem             7500      15000      30000  150.0 %       1 +-100.0 %*\n"
+                         "* [min, max] of 3 measurements: it holds the median with 75.0 %; 95 % needs 6 "
+                         "measurements\n");
     EXPECT_EQ(ReadWhole(file).substr(0, 12), "q     15000G");
     EXPECT_EQ(r.err, "");  // no progress: stderr is no terminal here
+}
+
+// From six measurements on, the interval is one that holds the median with
+// 95 % or more: no mark, no note. Its +- is the larger side: 30000 over 16875.
+TEST(Cli, SixMeasurementsGiveAnIntervalOfNinetyFivePercent) {
+    testing::FakeClock clock;
+    // Eight queens: 30000, 24000, 15000, 18750, 7500, 12000; median 16875.
+    clock.Intervals({100, 125, 200, 160, 400, 250});
+    const CliResult r = RunCli({"--queens", "--repeat", "6", "--run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t at = r.out.find("Each score is the median of 6 measurements:\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(at), "Each score is the median of 6 measurements:\n"
+                                "                                  min     median        max   spread  factor   "
+                                "interval\n"
+                                "Eight queens problem             7500      16875      30000  133.3 %       1   "
+                                "+-77.8 %\n");
 }
 
 TEST(Cli, MinTimeScalesTheLoopCountAndSaysByWhichFactor) {

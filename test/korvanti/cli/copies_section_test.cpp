@@ -81,10 +81,11 @@ TEST(CopiesSection, NoScoreIsNotApplicableAndAScalingAboveTheCopiesIsFlagged) {
     EXPECT_EQ(run.Section(),
               " \n"
               "2 copies at once:\n"
-              "                               single     2 copies  scaling\n"
-              "Dhrystone 2.1 Performance         100          190     1.90\n"
-              "Whetstone Performance             200          500     2.50 !\n"
-              "Memory throughput                 300          n/a      n/a\n"
+              "                               single     2 copies  scaling     interval\n"
+              "Dhrystone 2.1 Performance         100          190     1.90     +-0.0 %*\n"
+              "Whetstone Performance             200          500     2.50 !   +-0.0 %*\n"
+              "Memory throughput                 300          n/a      n/a          n/a\n"
+              "* [min, max] of 2 measurements: it holds the median with 50.0 %; 95 % needs 6 measurements\n"
               "! a scaling above 2: more than 2 copies can give; something besides sharing moved it\n"
               "Memory throughput: 2 of 2 measurements with copies failed: a copy ended unexpectedly\n");
     const TestMeasurement& memory = run.measure.measurements()[2];
@@ -112,14 +113,18 @@ TEST(CopiesSection, JsonListsEveryMeasurementAndNullWhereThereIsNoScore) {
     const std::string json = Joined(ResultsJson(run.table, descriptionStore, run.measure));
     EXPECT_NE(json.find("\"code\": \"d\",\"name\": \"Dhrystone 2.1 Performance\",\"loops\": 1,\"factor\": 1,"
                         "\"median\": 100,\"min\": 100,\"max\": 100,\"spreadPercent\": 0.00,\"scores\": [100, 100],"
-                        "\"copies\": 2,\"copiesScores\": [190, 190],\"copiesMedian\": 190,\"scaling\": 1.90,"
+                        "\"interval\": {\"low\": 100, \"high\": 100, \"coverage\": 0.5000},"
+                        "\"copies\": 2,\"copiesScores\": [190, 190],\"copiesMedian\": 190,"
+                        "\"copiesInterval\": {\"low\": 190, \"high\": 190, \"coverage\": 0.5000},\"scaling\": 1.90,"
                         "\"scalingAboveCopies\": false}"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"copiesMedian\": 500,\"scaling\": 2.50,\"scalingAboveCopies\": true}"), std::string::npos)
+    EXPECT_NE(json.find("\"copiesMedian\": 500,\"copiesInterval\": {\"low\": 500, \"high\": 500, \"coverage\": 0.5000},"
+                        "\"scaling\": 2.50,\"scalingAboveCopies\": true}"),
+              std::string::npos)
         << json;
     EXPECT_NE(json.find("\"copies\": 2,\"copiesScores\": [],\"copiesErrors\": [\"a copy ended unexpectedly\", "
-                        "\"a copy ended unexpectedly\"],\"copiesMedian\": null,\"scaling\": null,"
+                        "\"a copy ended unexpectedly\"],\"copiesMedian\": null,\"copiesInterval\": null,\"scaling\": null,"
                         "\"scalingAboveCopies\": false}"),
               std::string::npos)
         << json;

@@ -144,6 +144,8 @@ def run_check(command, folder):
         check(test["min"] == min(scores) and test["max"] == max(scores), "min and max %r" % test)
         check(abs(test["spreadPercent"] - 100.0 * (max(scores) - min(scores)) / test["median"]) <= 0.005,
               "spread %r" % test)
+        # Three measurements: [min, max], which holds the median with 3/4.
+        check(test["interval"] == {"low": min(scores), "high": max(scores), "coverage": 0.75}, "interval %r" % test)
         factor = test["factor"]
         check(factor >= 1 and factor & (factor - 1) == 0 and test["loops"] == count * factor, "factor %r" % test)
         check(cell["code"] == test["code"] and cell["score"] == test["median"], "stored %r %r" % (cell, test))
@@ -165,12 +167,16 @@ def copies_check(command, folder):
     for test, cell in zip(tests, cells):
         check(test["copies"] == 2 and test["copiesMedian"] > 0, "copies %r" % test)
         check(test["scaling"] == round(test["copiesMedian"] / test["median"], 2), "scaling %r" % test)
+        copied = test["copiesScores"]
+        check(test["copiesInterval"] == {"low": min(copied), "high": max(copied), "coverage": 0.75},
+              "copies' interval %r" % test)
         check(cell["score"] == test["median"], "stored %r %r" % (cell, test))
     records = open(saved, "rb").read().split(CRLF)[0]
     check(records == b"".join(as_bytes(c["code"]) + as_bytes(c["value"]) + check_letter(as_bytes(c["value"]))
                               for c in cells), "saved records %r" % records)
     one = parse(run(command, "--queens", "--copies", "1", "--run", "--json", "-"))["run"]["tests"][0]
     check(one["copies"] == 1 and "copiesMedian" not in one and "scaling" not in one, "one copy %r" % one)
+    check("interval" not in one, "an interval of one measurement %r" % one)
 
 
 def clean(text):

@@ -161,6 +161,48 @@ TEST(HtmlPage, CopiesGetASectionOnlyWhenSeveralRanAtOnceForTheScoresTheTableHold
     EXPECT_EQ(pair.Page(0, &two).find("copies at once"), std::string::npos);
 }
 
+// Ten measurements whose median is the table's 1234: the whisker spans the
+// second lowest and the second highest (1100 and 1400), the median's 95 %
+// interval, not the lowest and the highest; the row's scale reaches to 1400.
+uint32_t ScoresAroundTheMedian(int32_t) {
+    static const uint32_t scores[] = {1234, 1000, 1300, 1100, 2000, 1200, 1234, 1400, 1230, 1240};
+    static size_t next = 0;
+    return scores[next++ % 10];
+}
+
+TEST(HtmlPage, TheWhiskerIsTheMediansInterval) {
+    static const TestRow dhrystone{nullptr,        MenuItem{0},   CellCode{'d'},      ReportLabel{""},
+                                   ReportUnit{""}, ShortName{""}, CliOptionName{""}, HelpName{""},
+                                   ScoresAroundTheMedian, LoopCount{1}, WorkPerLoop{1}};
+    const Pair pair;
+    for (const int count : {10, 5}) {
+        RepeatedMeasure measure;
+        MeasureSettings settings;
+        settings.repeat = count;
+        measure.MeasureRun(settings, {{&dhrystone, 1}}, nullptr);
+        if (count == 10) {
+            ASSERT_EQ(measure.measurements()[0].Median(), 1234u);
+            const std::string page = pair.Page(0, &measure);
+            EXPECT_NE(page.find("x1=\"785\" x2=\"1000\" y1=\"6\""), std::string::npos) << page;
+            EXPECT_NE(page.find("the median of 10 measurements; the whisker spans its 95% interval: two of the "
+                                "measurements"),
+                      std::string::npos)
+                << page;
+        } else {
+            // The first five of the next ten: 1234, 1000, 1300, 1100, 2000 have
+            // the median 1234 too; [min, max] and what it holds are told.
+            ASSERT_EQ(measure.measurements()[0].Median(), 1234u);
+            const std::string page = pair.Page(0, &measure);
+            EXPECT_NE(page.find("x1=\"500\" x2=\"1000\" y1=\"6\""), std::string::npos) << page;
+            EXPECT_NE(page.find("the whisker spans the lowest to the highest, which hold the median of what is "
+                                "measured between them with 93.8% confidence (an interval of 95% needs 6 "
+                                "measurements)."),
+                      std::string::npos)
+                << page;
+        }
+    }
+}
+
 TEST(HtmlPage, CopiesThatGaveNoScoreAreNotApplicable) {
     Pair pair;
     SetCell(pair.table.thisComputer[1], 'm', "       600");

@@ -291,5 +291,28 @@ TEST(FleetPage, HeadingCountsTheMachines) {
     }
 }
 
+// A machine's whisker spans its median's interval, read from its
+// measurements, not their lowest and highest: 900 to 1100 of a row whose
+// scale the interval's 1100 sets, where min and max are 500 and 2000.
+TEST(FleetPage, TheWhiskerIsTheMediansInterval) {
+    std::vector<Machine> machines(1);
+    std::snprintf(machines[0].cells[0].value, sizeof machines[0].cells[0].value, "%10u", 1000u);
+    machines[0].cells[0].code[0] = 'd';
+    MachineTestRun run;
+    run.code = 'd';
+    run.count = 10;
+    run.min = 500;
+    run.max = 2000;
+    run.low = 900;
+    run.high = 1100;
+    machines[0].runs.push_back(run);
+    LabelMachines(machines);
+    FleetPageInput input;
+    input.fleet = MakeFleet(machines, {}, 0);
+    const std::string page = FleetPage(input);
+    EXPECT_NE(page.find("<line class=\"whisker\" x1=\"818\" x2=\"1000\" y1=\"5\" y2=\"5\"/>"), std::string::npos)
+        << page;
+}
+
 }  // namespace
 }  // namespace korvanti

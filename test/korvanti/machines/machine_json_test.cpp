@@ -111,6 +111,24 @@ TEST(MachineJson, RunSpreadAndCopies) {
     EXPECT_EQ(run->copies, 4);
     EXPECT_EQ(run->copiesScore, 38u);
     EXPECT_EQ(machine.runTime, "");
+    // Three measurements: the interval is the lowest to the highest.
+    EXPECT_EQ(run->low, 8u);
+    EXPECT_EQ(run->high, 12u);
+}
+
+// Ten measurements, in any order: the interval is the second lowest and the
+// second highest.
+TEST(MachineJson, TheMediansIntervalFromTheMeasurements) {
+    const std::string text = R"({"schema": 1, "thisComputer": {"cells": [{"code": "q", "value": "  10"}],
+      "description": {}}, "run": {"minTime": 1, "repeat": 10, "tests": [
+      {"code": "q", "min": 1, "max": 30, "median": 10, "scores": [10, 30, 9, 1, 11, 8, 12, 7, 13, 10]}]}})";
+    Machine machine;
+    std::string error;
+    ASSERT_TRUE(ReadMachineJson(text, machine, error)) << error;
+    const MachineTestRun* run = machine.RunOf('q');
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->low, 7u);
+    EXPECT_EQ(run->high, 13u);
 }
 
 // The run's look at the machine, as the JSON keeps it, gives the machine the
@@ -213,6 +231,12 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {"{\"schema\": 1, " + cells +
              ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 9, \"max\": 8, \"scores\": [8, 9]}]}}",
          "a test of the run has its min 9 above its max 8"},
+        {"{\"schema\": 1, " + cells +
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, \"9\"]}]}}",
+         "a measurement is not a whole number from 0 to 4294967295"},
+        {"{\"schema\": 1, " + cells +
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, 10]}]}}",
+         "a test of the run has a measurement outside its min 8 and max 9"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
         {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"uneven\": 1}, \"tests\": []}}",

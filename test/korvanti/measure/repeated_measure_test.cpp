@@ -266,5 +266,40 @@ TEST(TestMeasurement, MedianMinMaxAndSpread) {
     }
 }
 
+// The interval is two of the scores, chosen by rank: [min, max] below six
+// measurements, with its coverage; ranks 2 and 9 of ten.
+TEST(TestMeasurement, IntervalOfTheMedianFromTheScoresRanks) {
+    const struct {
+        std::vector<uint32_t> scores;
+        uint64_t low, high;
+        double coverage;
+        bool reaches;
+        double plusMinus;
+    } cases[] = {
+        {{}, 0, 0, 0.0, false, 0.0},
+        {{200, 100, 300}, 100, 300, 0.75, false, 50.0},
+        {{104, 100, 96, 102, 98}, 96, 104, 0.9375, false, 4.0},
+        {{100, 101, 99, 120, 98, 102}, 98, 120, 0.96875, true, 20.0},  // median 100 (100.5 rounded down)
+        {{10, 1, 9, 2, 8, 3, 7, 4, 6, 5}, 2, 9, 501.0 / 512, true, 80.0},           // median 5
+        {{0, 0, 5}, 0, 5, 0.75, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        TestMeasurement m;
+        m.scores = c.scores;
+        const MedianScoreInterval interval = m.Interval();
+        EXPECT_EQ(interval.low, c.low);
+        EXPECT_EQ(interval.high, c.high);
+        EXPECT_DOUBLE_EQ(interval.coverage, c.coverage);
+        EXPECT_EQ(interval.reachesTarget, c.reaches);
+        EXPECT_DOUBLE_EQ(interval.PlusMinusPercent(c.scores.empty() ? 0 : m.Median()), c.plusMinus);
+    }
+    TestMeasurement copied;
+    copied.copiesScores = {UINT64_MAX, 7, UINT64_MAX - 2, 9, 8, 10};
+    const MedianScoreInterval interval = copied.CopiesInterval();
+    EXPECT_EQ(interval.low, 7u);
+    EXPECT_EQ(interval.high, UINT64_MAX);
+    EXPECT_TRUE(interval.reachesTarget);
+}
+
 }  // namespace
 }  // namespace korvanti

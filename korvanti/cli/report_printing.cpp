@@ -1,5 +1,6 @@
 #include "report_printing.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -17,17 +18,38 @@ void PrintReport(std::ostream& out, const ReportText& report) {
     }
 }
 
+namespace {
+
+// "5" or, where --until measured tests a different number of times, "5 to 9".
+std::string MeasurementCounts(const RepeatedMeasure& measure) {
+    size_t fewest = measure.measurements().front().scores.size();
+    size_t most = fewest;
+    for (const TestMeasurement& test : measure.measurements()) {
+        fewest = std::min(fewest, test.scores.size());
+        most = std::max(most, test.scores.size());
+    }
+    return std::to_string(fewest) + (most == fewest ? "" : " to " + std::to_string(most));
+}
+
+}  // namespace
+
 void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     const MeasureSettings& settings = measure.settings();
     if (measure.measurements().empty() || (settings.repeat <= 1 && !(settings.minSeconds > 0.0))) {
         return;
     }
+    const bool until = settings.untilPercent > 0.0;
     char line[160];
-    std::snprintf(line, sizeof line, "Each score is the median of %d measurement%s", settings.repeat,
-                  settings.repeat == 1 ? "" : "s");
+    const std::string counts = until ? MeasurementCounts(measure) : std::to_string(settings.repeat);
+    std::snprintf(line, sizeof line, "Each score is the median of %s measurement%s", counts.c_str(),
+                  counts == "1" ? "" : "s");
     out << " \n" << line;
     if (settings.minSeconds > 0.0) {
         std::snprintf(line, sizeof line, ", each lasting at least %g s", settings.minSeconds);
+        out << line;
+    }
+    if (until) {
+        std::snprintf(line, sizeof line, ", measured until its interval lay within %g %% of it", settings.untilPercent);
         out << line;
     }
     out << ":\n";
@@ -40,6 +62,24 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
                       static_cast<unsigned>(test.Max()), test.SpreadPercent(), static_cast<int>(test.factor));
         out << line << '\n';
     }
+}
+
+std::vector<std::string> UntilNotReachedLines(const RepeatedMeasure& measure) {
+    std::vector<std::string> lines;
+    const MeasureSettings& settings = measure.settings();
+    for (const TestMeasurement* test : measure.UntilNotReached()) {
+        const statistics::MedianInterval interval = test->Interval();
+        const double median = interval.median;
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "korvanti-cli: note: %s not within %g %% of its median after %g s: its interval %.0f to %.0f "
+                      "(%+.1f %% to %+.1f %%) from %zu measurements",
+                      TestName(test->code).c_str(), settings.untilPercent, settings.maxSeconds, interval.low,
+                      interval.high, median > 0.0 ? 100.0 * (interval.low - median) / median : 0.0,
+                      median > 0.0 ? 100.0 * (interval.high - median) / median : 0.0, test->scores.size());
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void PrintMachineNote(std::ostream& out, const RepeatedMeasure& measure) {

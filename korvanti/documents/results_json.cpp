@@ -58,6 +58,23 @@ void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const 
     json.Bool(test.ScalingAbove(settings.copies));
 }
 
+// With --until: whether the test's interval got within it, and the interval
+// (its scores and the probability that it holds the median).
+void WriteUntilFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test) {
+    json.Key("untilReached");
+    json.Bool(test.IntervalWithin(settings.untilPercent));
+    const statistics::MedianInterval interval = test.Interval();
+    json.Key("untilInterval");
+    json.BeginObject(JsonWriter::kInline);
+    json.Key("low");
+    json.Number(interval.low, 0);
+    json.Key("high");
+    json.Number(interval.high, 0);
+    json.Key("coverage");
+    json.Number(interval.coverage, 4);
+    json.EndObject();
+}
+
 // The build that wrote the document: Whetstone's and the Floating point
 // unit's scores compare machines only between builds of the same target,
 // since each calls its own system's mathematics library.
@@ -206,6 +223,13 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
     json.Number(measure.settings().minSeconds);
     json.Key("repeat");
     json.Number(static_cast<int32_t>(measure.settings().repeat));
+    const bool until = measure.settings().untilPercent > 0.0;
+    if (until) {
+        json.Key("until");
+        json.Number(measure.settings().untilPercent);
+        json.Key("maxTime");
+        json.Number(measure.settings().maxSeconds);
+    }
     WriteMachine(json, measure.machine());
     json.Key("tests");
     json.BeginArray();
@@ -233,6 +257,9 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
             json.Number(score);
         }
         json.EndArray();
+        if (until) {
+            WriteUntilFields(json, measure.settings(), test);
+        }
         WriteCopiesFields(json, measure.settings(), test, table);
         json.EndObject();
     }

@@ -49,7 +49,7 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
         out << line;
     }
     if (until) {
-        std::snprintf(line, sizeof line, ", measured until its interval lay within %g %% of it", settings.untilPercent);
+        std::snprintf(line, sizeof line, ",\nmeasured until the interval of each median lay within %g %% of it", settings.untilPercent);
         out << line;
     }
     out << ":\n";

@@ -489,7 +489,8 @@ TEST_F(CliFilesTest, UntilTellsHowTheRunMeasuredAndNamesATestThatDidNotGetThere)
     EXPECT_EQ(fits.out, std::string(kHeader) +
                             "Eight queens problem           30000        n/a  pps        0 percent\n"
                             " \n"
-                            "Each score is the median of 5 measurements, measured until its interval lay within 1 % of it:\n"
+                            "Each score is the median of 5 measurements,\n"
+                            "measured until the interval of each median lay within 1 % of it:\n"
                             "                                  min     median        max   spread  factor\n"
                             "Eight queens problem            30000      30000      30000    0.0 %       1\n");
 

@@ -18,21 +18,6 @@ void PrintReport(std::ostream& out, const ReportText& report) {
     }
 }
 
-namespace {
-
-// "5" or, where --until measured tests a different number of times, "5 to 9".
-std::string MeasurementCounts(const RepeatedMeasure& measure) {
-    size_t fewest = measure.measurements().front().scores.size();
-    size_t most = fewest;
-    for (const TestMeasurement& test : measure.measurements()) {
-        fewest = std::min(fewest, test.scores.size());
-        most = std::max(most, test.scores.size());
-    }
-    return std::to_string(fewest) + (most == fewest ? "" : " to " + std::to_string(most));
-}
-
-}  // namespace
-
 void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     const MeasureSettings& settings = measure.settings();
     if (measure.measurements().empty() || (settings.repeat <= 1 && !(settings.minSeconds > 0.0))) {
@@ -40,7 +25,7 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     }
     const bool until = settings.untilPercent > 0.0;
     char line[160];
-    const std::string counts = until ? MeasurementCounts(measure) : std::to_string(settings.repeat);
+    const std::string counts = measure.MeasurementCounts();
     std::snprintf(line, sizeof line, "Each score is the median of %s measurement%s", counts.c_str(),
                   counts == "1" ? "" : "s");
     out << " \n" << line;

@@ -306,8 +306,7 @@ private:
             whiskers = whiskers || WhiskerOf(input_.measure, row).shown;
         }
         if (whiskers) {
-            const size_t count = static_cast<size_t>(input_.measure->settings().repeat);
-            Line("<p class=\"note\">This computer's score is the median of " + std::to_string(count) +
+            Line("<p class=\"note\">This computer's score is the median of " + input_.measure->MeasurementCounts() +
                  " measurements; the whisker spans the lowest to the highest.</p>");
         }
         Line("<table class=\"chart\">");

@@ -155,6 +155,19 @@ void RepeatedMeasure::MeasureUntil(const std::vector<ScheduledTest>& tests, size
     }
 }
 
+std::string RepeatedMeasure::MeasurementCounts() const {
+    if (!(settings_.untilPercent > 0.0) || measurements_.empty()) {
+        return std::to_string(settings_.repeat);
+    }
+    size_t fewest = measurements_.front().scores.size();
+    size_t most = fewest;
+    for (const TestMeasurement& m : measurements_) {
+        fewest = std::min(fewest, m.scores.size());
+        most = std::max(most, m.scores.size());
+    }
+    return std::to_string(fewest) + (most == fewest ? "" : " to " + std::to_string(most));
+}
+
 std::vector<const TestMeasurement*> RepeatedMeasure::UntilNotReached() const {
     std::vector<const TestMeasurement*> missed;
     if (settings_.untilPercent > 0.0) {

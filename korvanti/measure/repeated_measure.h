@@ -137,6 +137,10 @@ public:
     // Seconds from the start of the last run's first measurement to the end
     // of its last one.
     double measuredSeconds() const { return measuredSeconds_; }
+    // How many measurements each score of the last run is the median of:
+    // "5", or where --until measured tests a different number of times
+    // "5 to 9"; settings().repeat's number without --until.
+    std::string MeasurementCounts() const;
     // The tests of the last run with --until whose interval did not get
     // within it, in run order; none without --until.
     std::vector<const TestMeasurement*> UntilNotReached() const;

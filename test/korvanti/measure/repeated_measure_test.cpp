@@ -268,22 +268,23 @@ TEST_F(RepeatedMeasureTest, UntilMeasuresEachTestUntilItsIntervalFitsOrTheTimeHa
         std::vector<uint32_t> steady, noisy;
         std::string order;
         std::vector<char> notReached;
+        const char* counts;  // as the spread section and the page tell them
     } cases[] = {
         // b's one low score keeps its interval (min to max up to 8
         // measurements) 10 % wide; from 9 on it is the 2nd to the 8th.
         {"stops once all fit", Until(1.0, 1, 1000.0), {100}, {100, 90, 100},
-         "ababababab" "bbbb", {}},
+         "ababababab" "bbbb", {}, "5 to 9"},
         // Every interval fits from the start: five rounds, or --repeat's.
-        {"never before five", Until(1.0, 1, 1000.0), {100}, {100}, "ababababab", {}},
-        {"never before --repeat", Until(1.0, 7, 1000.0), {100}, {100}, "ababababababab", {}},
+        {"never before five", Until(1.0, 1, 1000.0), {100}, {100}, "ababababab", {}, "5"},
+        {"never before --repeat", Until(1.0, 7, 1000.0), {100}, {100}, "ababababababab", {}, "7"},
         // A wide percentage lets b stop as soon as it may.
-        {"ten percent", Until(10.0, 1, 1000.0), {100}, {100, 90, 100}, "ababababab", {}},
+        {"ten percent", Until(10.0, 1, 1000.0), {100}, {100, 90, 100}, "ababababab", {}, "5"},
         // b alternates 100 and 50: it never fits. Ten seconds of first
         // rounds, then b until 12 s have passed; the time is looked at before
         // each measurement, not only at the start of a round.
-        {"stops at the time", Until(1.0, 1, 12.0), {100}, {100, 50}, "ababababab" "bb", {'b'}},
-        {"the first rounds are not cut", Until(1.0, 1, 3.0), {100}, {100, 50}, "ababababab", {'b'}},
-        {"both miss", Until(1.0, 1, 13.0), {100, 50}, {100, 50}, "ababababab" "aba", {'a', 'b'}},
+        {"stops at the time", Until(1.0, 1, 12.0), {100}, {100, 50}, "ababababab" "bb", {'b'}, "5 to 7"},
+        {"the first rounds are not cut", Until(1.0, 1, 3.0), {100}, {100, 50}, "ababababab", {'b'}, "5"},
+        {"both miss", Until(1.0, 1, 13.0), {100, 50}, {100, 50}, "ababababab" "aba", {'a', 'b'}, "6 to 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +299,7 @@ TEST_F(RepeatedMeasureTest, UntilMeasuresEachTestUntilItsIntervalFitsOrTheTimeHa
             notReached.push_back(test->code);
         }
         EXPECT_EQ(notReached, c.notReached);
+        EXPECT_EQ(measure.MeasurementCounts(), c.counts);
         EXPECT_EQ(measure.settings().repeat, std::max(c.settings.repeat, kUntilLeastMeasurements));
         EXPECT_DOUBLE_EQ(measure.measuredSeconds(), static_cast<double>(c.order.size()));
         ASSERT_EQ(measure.measurements().size(), 2u);

@@ -1,6 +1,5 @@
 #include "report_printing.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>

@@ -18,6 +18,7 @@
 #include "machine_check.h"
 #include "machine_detect.h"
 #include "performance_report.h"
+#include "report_printing.h"
 #include "results_json.h"
 #include "run_driver.h"
 #include "system_facts.h"
@@ -199,7 +200,8 @@ void Run(CliContext& context) {
     // speed at the same code, and the steal time over the run.
     MachinePlatform& machine = TheMachinePlatform();
     const std::vector<ScheduledTest> tests = ScheduledTests(testSelection);
-    const bool measured = !tests.empty() && (context.settings.minSeconds > 0.0 || context.settings.repeat > 1);
+    const bool measured = !tests.empty() && (context.settings.minSeconds > 0.0 || context.settings.repeat > 1 ||
+                                             context.settings.untilPercent > 0.0);
     MachineCheck check;
     uint64_t stealBefore = 0;
     uint64_t totalBefore = 0;
@@ -222,6 +224,9 @@ void Run(CliContext& context) {
     context.measure.SetMachineCheck(check);
     StoreMeasuredRun(testSelection, scores, resultTable, reportText, context.view);
     context.progress.Clear();
+    for (const std::string& line : UntilNotReachedLines(context.measure)) {
+        context.view.Note(line);
+    }
     // Each test's own failures with copies, after the run.
     for (const TestMeasurement& test : context.measure.measurements()) {
         if (!test.copiesErrors.empty()) {
@@ -264,6 +269,33 @@ const char* CheckMinTime(const char* value) {
         return "needs a number of seconds from 0 to 3600";
     }
     return nullptr;
+}
+
+// A decimal number above 0 and at most `most`: what --until and --max-time
+// take. Neither 0 nor a negative one means anything there.
+bool IsPositiveUpTo(const char* value, double most) {
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    return end != value && *end == '\0' && number > 0.0 && number <= most;
+}
+
+// PERCENT: above 0 and at most 100 (beyond, any interval fits).
+const char* CheckUntil(const char* value) {
+    return IsPositiveUpTo(value, 100.0) ? nullptr : "needs a percentage above 0 and at most 100";
+}
+
+// SECONDS: above 0 and at most a day.
+const char* CheckMaxTime(const char* value) {
+    return IsPositiveUpTo(value, 86400.0) ? nullptr : "needs a number of seconds above 0 and at most 86400";
+}
+
+// The default of --max-time as the help states it.
+std::string MaxTimeHelp() {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", kDefaultMaxSeconds);
+    return std::string("--until stops measuring after SECONDS, the tests whose interval\n"
+                       "is not yet within PERCENT named on stderr (default: ") +
+           seconds + ")";
 }
 
 // N: a whole number from 1 to 1000.
@@ -339,6 +371,15 @@ const CliOption kCommands[] = {
      "later runs measure each test N times and keep the median;\n"
      "the report is then followed by each test's min, median, max\n"
      "and factor", "N", CheckRepeat},
+    {"--until", true,
+     [](CliContext& context, const char* value) { context.settings.untilPercent = std::strtod(value, nullptr); },
+     "after the first --repeat rounds (at least 5), later runs measure\n"
+     "each test again, round by round, until the interval of its median\n"
+     "lies within PERCENT of the median, or --max-time has passed",
+     "PERCENT", CheckUntil},
+    {"--max-time", true,
+     [](CliContext& context, const char* value) { context.settings.maxSeconds = std::strtod(value, nullptr); },
+     MaxTimeHelp(), "SECONDS", CheckMaxTime},
     {"--copies", true,
      [](CliContext& context, const char* value) { SetCopies(context, value); },
      "later runs measure each processor and memory test again with N\n"

@@ -8,13 +8,23 @@ void ConsoleProgress::FindingFactor(char code, int32_t factor) {
     Show(TestName(code) + ": finding the loop count, x" + std::to_string(factor));
 }
 
+namespace {
+
+// "measurement 2 of 5", or in --until's further rounds (count 0)
+// "measurement 7, until its interval fits".
+std::string MeasurementText(int index, int count) {
+    return "measurement " + std::to_string(index) +
+           (count > 0 ? " of " + std::to_string(count) : ", until its interval fits");
+}
+
+}  // namespace
+
 void ConsoleProgress::Measuring(char code, int index, int count) {
-    Show(TestName(code) + ": measurement " + std::to_string(index) + " of " + std::to_string(count));
+    Show(TestName(code) + ": " + MeasurementText(index, count));
 }
 
 void ConsoleProgress::MeasuringCopies(char code, int copies, int index, int count) {
-    Show(TestName(code) + ": " + std::to_string(copies) + " copies, measurement " + std::to_string(index) + " of " +
-         std::to_string(count));
+    Show(TestName(code) + ": " + std::to_string(copies) + " copies, " + MeasurementText(index, count));
 }
 
 void ConsoleProgress::Show(const std::string& text) {

@@ -49,12 +49,18 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     if (measure.measurements().empty() || (settings.repeat <= 1 && !(settings.minSeconds > 0.0))) {
         return;
     }
+    const bool until = settings.untilPercent > 0.0;
     char line[160];
-    std::snprintf(line, sizeof line, "Each score is the median of %d measurement%s", settings.repeat,
-                  settings.repeat == 1 ? "" : "s");
+    const std::string counts = measure.MeasurementCounts();
+    std::snprintf(line, sizeof line, "Each score is the median of %s measurement%s", counts.c_str(),
+                  counts == "1" ? "" : "s");
     out << " \n" << line;
     if (settings.minSeconds > 0.0) {
         std::snprintf(line, sizeof line, ", each lasting at least %g s", settings.minSeconds);
+        out << line;
+    }
+    if (until) {
+        std::snprintf(line, sizeof line, ",\nmeasured until the interval of each median lay within %g %% of it", settings.untilPercent);
         out << line;
     }
     out << ":\n";
@@ -82,6 +88,26 @@ void PrintSpread(std::ostream& out, const RepeatedMeasure& measure) {
     for (int count : marked) {
         PrintIntervalNote(out, count);
     }
+}
+
+std::vector<std::string> UntilNotReachedLines(const RepeatedMeasure& measure) {
+    std::vector<std::string> lines;
+    const MeasureSettings& settings = measure.settings();
+    for (const TestMeasurement* test : measure.UntilNotReached()) {
+        const MedianScoreInterval interval = test->Interval();
+        const double median = test->Median();
+        const double low = static_cast<double>(interval.low);
+        const double high = static_cast<double>(interval.high);
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "korvanti-cli: note: %s not within %g %% of its median after %g s: its interval %.0f to %.0f "
+                      "(%+.1f %% to %+.1f %%) from %zu measurements",
+                      TestName(test->code).c_str(), settings.untilPercent, settings.maxSeconds, low, high,
+                      median > 0.0 ? 100.0 * (low - median) / median : 0.0,
+                      median > 0.0 ? 100.0 * (high - median) / median : 0.0, test->scores.size());
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void PrintMachineNote(std::ostream& out, const RepeatedMeasure& measure) {

@@ -2,6 +2,8 @@
 // far the last run's measurements lay apart and what N copies at once scored.
 #pragma once
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "repeated_measure.h"
 #include "result_table.h"
@@ -14,6 +16,11 @@ void PrintReport(std::ostream& out, const ReportText& report);
 // After the report, when the last run measured otherwise than the menu
 // does: how far each test's measurements lay apart, and the factor used.
 void PrintSpread(std::ostream& out, const RepeatedMeasure& measure);
+
+// One line per test of the last run with --until whose median's interval
+// did not get within it: the test, the interval in scores and in percent of
+// the median, and how many measurements gave it; none otherwise.
+std::vector<std::string> UntilNotReachedLines(const RepeatedMeasure& measure);
 
 // After the spread section: what the machine itself did around the last
 // run, when it gave cause (processors of different speeds, steal time).

@@ -322,9 +322,14 @@ private:
             whiskers = whiskers || WhiskerOf(input_.measure, row).shown;
         }
         if (whiskers) {
-            const int count = input_.measure->settings().repeat;
-            Line("<p class=\"note\">This computer's score is the median of " + std::to_string(count) +
-                 " measurements; " + WhiskerText(count) + "</p>");
+            // Under --until the tests may have different counts: the fewest
+            // decides what the interval can claim.
+            size_t fewest = static_cast<size_t>(input_.measure->settings().repeat);
+            for (const TestMeasurement& m : input_.measure->measurements()) {
+                fewest = std::min(fewest, m.scores.size());
+            }
+            Line("<p class=\"note\">This computer's score is the median of " + input_.measure->MeasurementCounts() +
+                 " measurements; " + WhiskerText(static_cast<int>(fewest)) + "</p>");
         }
         Line("<table class=\"chart\">");
         ChartHead(true, "Test");

@@ -83,6 +83,13 @@ void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const 
     json.Bool(test.ScalingAbove(settings.copies));
 }
 
+// With --until: whether the test's interval got within it, and the interval
+// (its scores and the probability that it holds the median).
+void WriteUntilFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test) {
+    json.Key("untilReached");
+    json.Bool(test.IntervalWithin(settings.untilPercent));
+}
+
 // The build that wrote the document: Whetstone's and the Floating point
 // unit's scores compare machines only between builds of the same target,
 // since each calls its own system's mathematics library.
@@ -231,6 +238,13 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
     json.Number(measure.settings().minSeconds);
     json.Key("repeat");
     json.Number(static_cast<int32_t>(measure.settings().repeat));
+    const bool until = measure.settings().untilPercent > 0.0;
+    if (until) {
+        json.Key("until");
+        json.Number(measure.settings().untilPercent);
+        json.Key("maxTime");
+        json.Number(measure.settings().maxSeconds);
+    }
     WriteMachine(json, measure.machine());
     json.Key("tests");
     json.BeginArray();
@@ -258,8 +272,11 @@ void WriteRun(JsonWriter& json, const RepeatedMeasure& measure, const ResultTabl
             json.Number(score);
         }
         json.EndArray();
-        if (measure.settings().repeat > 1) {
+        if (measure.settings().repeat > 1 || until) {
             WriteInterval(json, "interval", test.Interval());
+        }
+        if (until) {
+            WriteUntilFields(json, measure.settings(), test);
         }
         WriteCopiesFields(json, measure.settings(), test, table);
         json.EndObject();

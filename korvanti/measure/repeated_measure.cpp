@@ -95,6 +95,17 @@ double TestMeasurement::SpreadPercent() const {
     return median == 0 ? 0.0 : 100.0 * (Max() - Min()) / median;
 }
 
+bool TestMeasurement::IntervalWithin(double percent) const {
+    if (scores.size() < static_cast<size_t>(kUntilLeastMeasurements)) {
+        return false;
+    }
+    const MedianScoreInterval interval = Interval();
+    const double median = Median();
+    const double allowed = median * percent / 100.0;
+    return static_cast<double>(interval.low) >= median - allowed &&
+           static_cast<double>(interval.high) <= median + allowed;
+}
+
 bool TableShowsMeasured(const ResultTable& table, const TestMeasurement& test) {
     for (const ResultCell& cell : table.thisComputer) {
         if (cell.code[0] == '\0') {
@@ -148,6 +159,67 @@ void RepeatedMeasure::MeasureCopies(const TestRow& row, TestMeasurement& m, int 
     }
 }
 
+bool RepeatedMeasure::MeasureOnce(const ScheduledTest& test, TestMeasurement& m, int round, int count) {
+    if (progress_ != nullptr) {
+        progress_->Measuring(m.code, round, count);
+    }
+    try {
+        m.scores.push_back(test.row->run(m.loops));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    MeasureCopies(*test.row, m, round, count);
+    return true;
+}
+
+void RepeatedMeasure::MeasureUntil(const std::vector<ScheduledTest>& tests, size_t& usable, double start) {
+    for (int round = settings_.repeat + 1;; ++round) {
+        bool measured = false;
+        for (size_t i = 0; i < usable; ++i) {
+            TestMeasurement& m = measurements_[i];
+            if (m.IntervalWithin(settings_.untilPercent)) {
+                continue;
+            }
+            if (clock_() - start >= settings_.maxSeconds) {
+                return;
+            }
+            if (!MeasureOnce(tests[i], m, round, 0)) {
+                usable = i;
+                break;
+            }
+            measured = true;
+        }
+        if (!measured) {
+            return;
+        }
+    }
+}
+
+std::string RepeatedMeasure::MeasurementCounts() const {
+    if (!(settings_.untilPercent > 0.0) || measurements_.empty()) {
+        return std::to_string(settings_.repeat);
+    }
+    size_t fewest = measurements_.front().scores.size();
+    size_t most = fewest;
+    for (const TestMeasurement& m : measurements_) {
+        fewest = std::min(fewest, m.scores.size());
+        most = std::max(most, m.scores.size());
+    }
+    return std::to_string(fewest) + (most == fewest ? "" : " to " + std::to_string(most));
+}
+
+std::vector<const TestMeasurement*> RepeatedMeasure::UntilNotReached() const {
+    std::vector<const TestMeasurement*> missed;
+    if (settings_.untilPercent > 0.0) {
+        for (const TestMeasurement& m : measurements_) {
+            if (!m.IntervalWithin(settings_.untilPercent)) {
+                missed.push_back(&m);
+            }
+        }
+    }
+    return missed;
+}
+
 std::vector<uint32_t> RepeatedMeasure::MeasureRun(const MeasureSettings& settings,
                                                   const std::vector<ScheduledTest>& tests,
                                                   MeasureProgress* progress, CopiesMeasure* copies) {
@@ -156,6 +228,11 @@ std::vector<uint32_t> RepeatedMeasure::MeasureRun(const MeasureSettings& setting
     copies_ = copies;
     started_ = true;
     measurements_.clear();
+    const bool until = settings_.untilPercent > 0.0;
+    if (until) {
+        settings_.repeat = std::max(settings_.repeat, kUntilLeastMeasurements);
+    }
+    const double start = clock_();
     // Tests from the first that ran out of memory on are not measured: the
     // run stops at that test.
     size_t usable = tests.size();
@@ -176,19 +253,16 @@ std::vector<uint32_t> RepeatedMeasure::MeasureRun(const MeasureSettings& setting
     const int count = std::max(1, settings_.repeat);
     for (int round = 1; round <= count; ++round) {
         for (size_t i = 0; i < usable; ++i) {
-            TestMeasurement& m = measurements_[i];
-            if (progress_ != nullptr) {
-                progress_->Measuring(m.code, round, count);
-            }
-            try {
-                m.scores.push_back(tests[i].row->run(m.loops));
-            } catch (const std::bad_alloc&) {
+            if (!MeasureOnce(tests[i], measurements_[i], round, count)) {
                 usable = i;
                 break;
             }
-            MeasureCopies(*tests[i].row, m, round, count);
         }
     }
+    if (until) {
+        MeasureUntil(tests, usable, start);
+    }
+    measuredSeconds_ = clock_() - start;
     measurements_.resize(usable);
     std::vector<uint32_t> medians;
     for (const TestMeasurement& m : measurements_) {

@@ -9,8 +9,18 @@
 #include "machine_check.h"
 #include "result_table.h"
 #include "run_driver.h"
+#include "statistics.h"
 
 namespace korvanti {
+
+// --until's rounds: however few --repeat asks for, a test may stop only from
+// this many measurements on, the fewest whose median's interval reaches
+// 95 %. Fewer give an interval that holds the median too seldom, however
+// narrow it is (3 measurements: 75 %; 5: 93.8 %).
+inline constexpr int kUntilLeastMeasurements = 6;
+// How long --until goes on measuring when --max-time is not given: a run that
+// cannot reach its precision still ends in two minutes.
+inline constexpr double kDefaultMaxSeconds = 120.0;
 
 struct MeasureSettings {
     // Each measurement lasts at least this long: the loop count is scaled by
@@ -21,6 +31,12 @@ struct MeasureSettings {
     // Copies of each test measured at once after its single measurement
     // (--copies); 0 when not asked for: one copy, and nothing of copies told.
     int copies = 0;
+    // With untilPercent > 0, after the first `repeat` rounds (at least
+    // kUntilLeastMeasurements) each test is measured in further rounds until
+    // its median's interval lies within +/- untilPercent of its median, or
+    // until maxSeconds have passed since the run began measuring.
+    double untilPercent = 0.0;
+    double maxSeconds = kDefaultMaxSeconds;
 };
 
 // Measures a test with several copies running at once.
@@ -91,6 +107,9 @@ struct TestMeasurement {
     // A scaling beyond what `copies` copies can give, past the 2% that two
     // measurements of the same work differ by on a quiet machine.
     bool ScalingAbove(int copies) const { return HasCopies() && Scaling() > copies * 1.02; }
+    // Whether Interval() lies within +/- percent of the median, from
+    // kUntilLeastMeasurements measurements on; never with fewer.
+    bool IntervalWithin(double percent) const;
 };
 
 // Whether this computer's score of `test` in `table` is the one the run
@@ -105,7 +124,8 @@ public:
     virtual ~MeasureProgress() = default;
     // A measurement to find the factor, with `factor`.
     virtual void FindingFactor(char code, int32_t factor) = 0;
-    // Measurement `index` (from 1) of `count`.
+    // Measurement `index` (from 1) of `count`; count 0 in --until's further
+    // rounds, whose number is not known beforehand.
     virtual void Measuring(char code, int index, int count) = 0;
     // Measurement `index` of `count` with `copies` copies at once.
     virtual void MeasuringCopies(char code, int copies, int index, int count) {
@@ -128,13 +148,26 @@ public:
     // measurement of one. Returns each test's median, in order. A test that
     // ran out of memory ends the list: neither it nor a test after it has a
     // score. With settings.copies > 1, `copies` measures each test again
-    // after each of its single measurements.
+    // after each of its single measurements. With settings.untilPercent > 0,
+    // further rounds follow, each measuring, in run order, the tests whose
+    // interval is not yet within it, until none is left or maxSeconds have
+    // passed; settings().repeat is then the number of first rounds.
     std::vector<uint32_t> MeasureRun(const MeasureSettings& settings, const std::vector<ScheduledTest>& tests,
                                      MeasureProgress* progress, CopiesMeasure* copies = nullptr);
 
     // Whether a run has been measured since the program began.
     bool started() const { return started_; }
     const MeasureSettings& settings() const { return settings_; }
+    // Seconds from the start of the last run's first measurement to the end
+    // of its last one.
+    double measuredSeconds() const { return measuredSeconds_; }
+    // How many measurements each score of the last run is the median of:
+    // "5", or where --until measured tests a different number of times
+    // "5 to 9"; settings().repeat's number without --until.
+    std::string MeasurementCounts() const;
+    // The tests of the last run with --until whose interval did not get
+    // within it, in run order; none without --until.
+    std::vector<const TestMeasurement*> UntilNotReached() const;
     // The tests the last run scored, in run order.
     const std::vector<TestMeasurement>& measurements() const { return measurements_; }
     // What the machine itself did around the last run, as its runner found.
@@ -147,12 +180,17 @@ private:
     int32_t FindFactor(const TestRow& row, int32_t loops);
     // One measurement with settings.copies copies at once, when asked for.
     void MeasureCopies(const TestRow& row, TestMeasurement& m, int round, int count);
+    // Measures test i of the run once; false when it ran out of memory.
+    bool MeasureOnce(const ScheduledTest& test, TestMeasurement& m, int round, int count);
+    // --until's further rounds over the first `usable` tests.
+    void MeasureUntil(const std::vector<ScheduledTest>& tests, size_t& usable, double start);
 
     SecondsClock clock_;
     MeasureSettings settings_;
     MeasureProgress* progress_ = nullptr;
     CopiesMeasure* copies_ = nullptr;
     bool started_ = false;
+    double measuredSeconds_ = 0.0;
     std::vector<TestMeasurement> measurements_;
     MachineCheck machine_;
 };

@@ -108,7 +108,8 @@ TEST(Cli, HelpListsTheCommands) {
     for (const char* name : {"--dhrystone", "--whetstone", "--queens", "--matrix", "--crunch", "--fpu", "--memory",
                              "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
                              "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
-                             "--forget-drive X", "--min-time SECONDS", "--repeat N", "--json FILE", "--html FILE", "--detect",
+                             "--forget-drive X", "--min-time SECONDS", "--repeat N", "--until PERCENT",
+                             "--max-time SECONDS", "(default: 120)", "--json FILE", "--html FILE", "--detect",
                              "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
@@ -468,8 +469,70 @@ TEST(Cli, BadMeasurementSettingsAreRefusedBeforeAnythingRuns) {
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("--repeat"), std::string::npos) << bad;
     }
+    // A precision and a time limit are above 0; PERCENT at most 100, beyond
+    // which every interval fits; SECONDS at most a day.
+    const struct {
+        const char* option;
+        std::vector<const char*> bad;
+        const char* problem;
+    } positives[] = {
+        {"--until", {"0", "0.0", "-1", "abc", "1%", "", "101", "nan", "inf"}, "needs a percentage above 0 and at most 100"},
+        {"--max-time", {"0", "-5", "x", "2s", "", "86401", "nan", "inf"},
+         "needs a number of seconds above 0 and at most 86400"},
+    };
+    for (const auto& option : positives) {
+        for (const char* bad : option.bad) {
+            const CliResult r = RunCli({"--queens", option.option, bad, "--run"});
+            EXPECT_EQ(r.status, 2) << bad;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, std::string("korvanti-cli: ") + option.option + " '" + bad + "' " + option.problem + "\n");
+        }
+    }
+    for (const char* good : {"0.5", "100", "2"}) {
+        EXPECT_EQ(RunCli({"--until", good, "--max-time", good}).status, 0) << good;
+    }
     EXPECT_EQ(RunCli({"--queens", "--run", "--json", ""}).status, 2);
     EXPECT_EQ(clock.readings(), 0u);
+}
+
+// --until: the spread section says how the run measured; a test whose
+// interval did not get within the percentage in time is named on stderr
+// with its interval (the exit status stays 0: its score is still the
+// median), and the JSON tells both.
+TEST_F(CliFilesTest, UntilTellsHowTheRunMeasuredAndNamesATestThatDidNotGetThere) {
+    testing::FakeClock clock;
+    clock.Step(100);  // every score 30000: the interval fits after the first six
+    const CliResult fits = RunCli({"--queens", "--until", "1", "--run"});
+    EXPECT_EQ(fits.status, 0);
+    EXPECT_EQ(fits.err, "");
+    EXPECT_EQ(fits.out, std::string(kHeader) +
+                            "Eight queens problem           30000        n/a  pps        0 percent\n"
+                            " \n"
+                            "Each score is the median of 6 measurements,\n"
+                            "measured until the interval of each median lay within 1 % of it:\n"
+                            "                                  min     median        max   spread  factor   interval\n"
+                            "Eight queens problem            30000      30000      30000    0.0 %       1    +-0.0 %\n");
+
+    // 30000 and 15000 in turn, and a millisecond to measure in: the first
+    // five rounds alone, and the test named.
+    clock.Intervals(std::vector<int>{100, 200, 100, 200, 100, 200, 100, 200, 100, 200, 100, 200});
+    const std::string file = PathOf("until.json");
+    const CliResult missed =
+        RunCli({"--queens", "--until", "1", "--max-time", "0.001", "--run", "--json", file.c_str()});
+    EXPECT_EQ(missed.status, 0);
+    EXPECT_EQ(missed.err,
+              "korvanti-cli: note: Eight queens problem not within 1 % of its median after 0.001 s: its interval "
+              "15000 to 30000 (-33.3 % to +33.3 %) from 6 measurements\n");
+    const std::string json = ReadWhole(file);
+    for (const char* field : {"\"minTime\": 0,\n    \"repeat\": 6,\n    \"until\": 1,\n    \"maxTime\": 0.001,\n",
+                              "\"interval\": {\"low\": 15000, \"high\": 30000, \"coverage\": 0.9688},\n"
+                              "        \"untilReached\": false"}) {
+        EXPECT_NE(json.find(field), std::string::npos) << field << json;
+    }
+    // Without --until, neither the fields nor the note.
+    const CliResult plain = RunCli({"--queens", "--repeat", "2", "--run", "--json", "-"});
+    EXPECT_EQ(plain.out.find("until"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("maxTime"), std::string::npos) << plain.out;
 }
 
 TEST_F(CliFilesTest, JsonToStdoutReplacesTheReportAndToAFileKeepsIt) {

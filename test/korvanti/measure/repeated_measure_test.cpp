@@ -234,6 +234,120 @@ TEST_F(RepeatedMeasureTest, CopiesFollowEachSingleMeasurementWithTheSameLoopCoun
     }
 }
 
+// Two tests for --until, each scoring from a queue of its own (the last
+// entry repeats), one second of the fake clock a loop; `order` records which
+// test each call measured.
+std::vector<uint32_t> queues[2];
+std::string order;
+template <int Test>
+uint32_t QueuedTest(int32_t loops) {
+    order += static_cast<char>('a' + Test);
+    fakeNow += loops * 1.0;
+    const std::vector<uint32_t>& queue = queues[Test];
+    const size_t i = std::count(order.begin(), order.end(), 'a' + Test) - 1;
+    return queue[i < queue.size() ? i : queue.size() - 1];
+}
+const TestRow kSteady = Row('a', QueuedTest<0>);
+const TestRow kNoisy = Row('b', QueuedTest<1>);
+
+MeasureSettings Until(double percent, int repeat, double maxSeconds) {
+    MeasureSettings settings{0.0, repeat};
+    settings.untilPercent = percent;
+    settings.maxSeconds = maxSeconds;
+    return settings;
+}
+
+// The stopping rule: after the first rounds (--repeat's, at least six),
+// further rounds measure the tests whose median's interval is not yet within
+// the percentage, until none is left or the time has passed; a round that
+// begins past the time is never started, the first rounds are never cut.
+TEST_F(RepeatedMeasureTest, UntilMeasuresEachTestUntilItsIntervalFitsOrTheTimeHasPassed) {
+    const struct {
+        const char* what;
+        MeasureSettings settings;
+        std::vector<uint32_t> steady, noisy;
+        std::string order;
+        std::vector<char> notReached;
+        const char* counts;  // as the spread section and the page tell them
+    } cases[] = {
+        // b's one low score keeps its interval (min to max up to 8
+        // measurements) 10 % wide; from 9 on it is the 2nd to the 8th.
+        {"stops once all fit", Until(1.0, 1, 1000.0), {100}, {100, 90, 100},
+         "abababababab" "bbb", {}, "6 to 9"},
+        // Every interval fits from the start: six rounds, or --repeat's.
+        {"never before six", Until(1.0, 1, 1000.0), {100}, {100}, "abababababab", {}, "6"},
+        {"never before --repeat", Until(1.0, 7, 1000.0), {100}, {100}, "ababababababab", {}, "7"},
+        // A wide percentage lets b stop as soon as it may.
+        {"ten percent", Until(10.0, 1, 1000.0), {100}, {100, 90, 100}, "abababababab", {}, "6"},
+        // b alternates 100 and 50: it never fits. Twelve seconds of first
+        // rounds, then b until 14 s have passed; the time is looked at before
+        // each measurement, not only at the start of a round.
+        {"stops at the time", Until(1.0, 1, 14.0), {100}, {100, 50}, "abababababab" "bb", {'b'}, "6 to 8"},
+        {"the first rounds are not cut", Until(1.0, 1, 3.0), {100}, {100, 50}, "abababababab", {'b'}, "6"},
+        {"both miss", Until(1.0, 1, 15.0), {100, 50}, {100, 50}, "abababababab" "aba", {'a', 'b'}, "7 to 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        queues[0] = c.steady;
+        queues[1] = c.noisy;
+        order.clear();
+        events.seen.clear();
+        measure.MeasureRun(c.settings, {{&kSteady, 1}, {&kNoisy, 1}}, &events);
+        EXPECT_EQ(order, c.order);
+        std::vector<char> notReached;
+        for (const TestMeasurement* test : measure.UntilNotReached()) {
+            notReached.push_back(test->code);
+        }
+        EXPECT_EQ(notReached, c.notReached);
+        EXPECT_EQ(measure.MeasurementCounts(), c.counts);
+        EXPECT_EQ(measure.settings().repeat, std::max(c.settings.repeat, kUntilLeastMeasurements));
+        EXPECT_DOUBLE_EQ(measure.measuredSeconds(), static_cast<double>(c.order.size()));
+        ASSERT_EQ(measure.measurements().size(), 2u);
+        EXPECT_EQ(measure.measurements()[1].scores.size(),
+                  static_cast<size_t>(std::count(c.order.begin(), c.order.end(), 'b')));
+        // The further rounds' progress has no count: their number is not known.
+        const size_t first = 2 * static_cast<size_t>(measure.settings().repeat);
+        if (c.order.size() > first) {
+            EXPECT_EQ(events.seen.at(first),
+                      std::string(1, c.order[first]) + " " + std::to_string(first / 2 + 1) + "/0");
+        }
+    }
+}
+
+// Out of memory in a further round ends the run at that test, as in the
+// first rounds.
+TEST_F(RepeatedMeasureTest, UntilStopsAtATestOutOfMemory) {
+    secondsPerLoop = 1.0;
+    failingLoops = 7;
+    failingAt = 7;  // b's seventh measurement, the first further one
+    queues[1] = {100, 50};
+    order.clear();
+    const TestRow b = Row('b', CountingTest);
+    EXPECT_EQ(measure.MeasureRun(Until(1.0, 1, 1000.0), {{&kNoisy, 1}, {&b, 7}}, nullptr).size(), 1u);
+    ASSERT_EQ(measure.measurements().size(), 1u);
+}
+
+TEST(TestMeasurement, IntervalWithinAPercentageOfTheMedian) {
+    const struct {
+        std::vector<uint32_t> scores;
+        double percent;
+        bool within;
+    } cases[] = {
+        {{100, 100, 100, 100, 100}, 50.0, false},     // fewer than six: never
+        {{100, 100, 100, 100, 100, 100}, 0.5, true},
+        {{99, 100, 100, 100, 100, 101}, 1.0, true},   // at the edge on both sides
+        {{98, 100, 100, 100, 100, 101}, 1.0, false},  // the low end beyond
+        {{99, 100, 100, 100, 100, 102}, 1.0, false},  // the high end beyond
+        {{50, 100, 100, 100, 100, 100, 100, 100, 200}, 1.0, true},  // 9: the 2nd to the 8th
+        {{0, 0, 0, 0, 0, 0}, 1.0, true},
+    };
+    for (const auto& c : cases) {
+        TestMeasurement m;
+        m.scores = c.scores;
+        EXPECT_EQ(m.IntervalWithin(c.percent), c.within) << c.scores.front() << " " << c.scores.size();
+    }
+}
+
 TEST(TestMeasurement, CopiesMedianOfSixtyFourBitScores) {
     TestMeasurement m;
     m.scores = {3};

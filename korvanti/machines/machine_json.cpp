@@ -1,5 +1,6 @@
 #include "machine_json.h"
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -232,6 +233,21 @@ void ReadRun(const Json& run, Machine& machine) {
         }
         const Json& scores = ArrayMember(test, "scores", "a test of the run");
         entry.count = static_cast<int>(std::min<size_t>(scores.size(), 1000000));
+        // The measurements the verdicts rest on; the writer's min and max are
+        // their lowest and highest.
+        entry.scores.reserve(static_cast<size_t>(entry.count));
+        for (const Json& score : scores) {
+            entry.scores.push_back(static_cast<double>(Unsigned(score, UINT32_MAX, "a measurement of the run")));
+        }
+        if (!entry.scores.empty()) {
+            const auto lowest = static_cast<uint32_t>(*std::min_element(entry.scores.begin(), entry.scores.end()));
+            const auto highest = static_cast<uint32_t>(*std::max_element(entry.scores.begin(), entry.scores.end()));
+            if (lowest != entry.min || highest != entry.max) {
+                throw Refused("a test of the run has measurements from " + std::to_string(lowest) + " to " +
+                              std::to_string(highest) + " but the min " + std::to_string(entry.min) +
+                              " and the max " + std::to_string(entry.max));
+            }
+        }
         const auto copies = test.find("copies");
         if (copies != test.end()) {
             entry.copies = static_cast<int>(Unsigned(*copies, 1024, "copies"));

@@ -295,8 +295,11 @@ std::string RegressionsReport(const Fleet& fleet, const std::function<std::strin
             out = "Regressions: a machine's latest run slower than its run before, by the verdict:\n";
         }
         const Machine& before = (*fleet.machines)[static_cast<size_t>(regression.before)];
-        out += "  " + label(position) + ": " + (*fleet.machines)[position].runTime + " against " + before.runTime +
-               "\n";
+        const Machine& latest = (*fleet.machines)[position];
+        out += "  " + label(position) + ": " + latest.runTime + " against " + before.runTime + "\n";
+        if (!latest.note.empty()) {
+            out += "    ! its latest run found the machine noisy (its note above): the cause may be that\n";
+        }
         for (const TestVerdict& test : regression.slower) {
             out += VerdictLine(test, false);
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,7 @@ TEST(FleetRegressions, TheLatestRunSlowerThanTheRunBeforeOnAnyTest) {
         machines.push_back(MeasuredMachine(std::string(run.label) + ".json", {{'d', d}, {'w', w}}, run.time));
     }
     LabelMachines(machines);
+    machines[7].note = {"uneven"};
     const std::vector<Regression> regressions = FindRegressions(machines);
     const struct {
         int before;
@@ -269,6 +271,7 @@ TEST(FleetRegressions, TheLatestRunSlowerThanTheRunBeforeOnAnyTest) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("\n  mail (3): 2026-12-08T00:00:00Z against 2026-12-01T00:00:00Z\n"
+                          "    ! its latest run found the machine noisy (its note above): the cause may be that\n"
                           "    Dhrystone    0.900  " + interval + "    p 0.008\n"
                           "    Whetstone    0.900  "),
               std::string::npos)

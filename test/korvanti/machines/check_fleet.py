@@ -207,6 +207,16 @@ def outputs_check(command, folder):
           machines[0]["verdicts"]["notApplicable"] == "n/a: no measurements (a .kvr file keeps none)",
           "the JSON's verdicts %r" % machines)
 
+    # This computer after --run keeps its measurements too: 4 of them against
+    # the 5 of a file can give a verdict, whichever it is.
+    result = run(command, "--dhrystone", "--min-time", "0.01", "--repeat", "4", "--run",
+                 "--add", os.path.join(measured, "r1.json"), "--csv", "-")
+    table = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+    rows = [dict(zip(table[0], row)) for row in table[1:]]
+    check(result.returncode == 0 and [row["label"] for row in rows] == ["This computer", "Box"] and
+          rows[1].get("Dhrystone 2.1 Performance verdict") in ("faster", "slower", "~") and
+          rows[1].get("verdicts n/a") == "", "a run's measurements in the set: %r %r" % (result.stderr, rows))
+
     # --baseline by number, one that names nothing, CSV to stdout.
     result = run(command, "--add", os.path.join(folder, "base.kvr"), "--add", os.path.join(folder, "fast.kvr"),
                  "--baseline", "2", "--csv", "-")

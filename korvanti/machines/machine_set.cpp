@@ -256,14 +256,15 @@ const std::vector<double>* MeasurementsOf(const Machine& machine, char code) {
 }
 
 // Each test both have measurements of, in the catalogue's order: `other`
-// against `reference`.
+// against `reference`. A test whose reference median is 0 has no ratio and
+// is left out, as the index leaves out a score of 0.
 std::vector<TestVerdict> CompareTests(const Machine& reference, const Machine& other) {
     std::vector<TestVerdict> verdicts;
     for (size_t i = 0; i < kTestCount; ++i) {
         const char code = kTestCatalogue[i].code;
         const std::vector<double>* base = MeasurementsOf(reference, code);
         const std::vector<double>* measured = MeasurementsOf(other, code);
-        if (base != nullptr && measured != nullptr) {
+        if (base != nullptr && measured != nullptr && statistics::Median(*base) > 0.0) {
             verdicts.push_back({code, statistics::Compare(*base, *measured)});
         }
     }

@@ -83,13 +83,15 @@ std::string FleetJson(const Fleet& fleet) {
 // side can show none whatever they are.
 TEST(FleetVerdicts, EachTestsVerdictByItsMeasurements) {
     const Machine baseline = MeasuredMachine(
-        "base.json", {{'d', kD}, {'w', kW}, {'q', kQ}, {'c', {100, 101, 99}}, {'n', {10, 11, 12, 13}}});
+        "base.json",
+        {{'d', kD}, {'w', kW}, {'q', kQ}, {'c', {100, 101, 99}}, {'n', {10, 11, 12, 13}}, {'m', {0, 0, 0, 0, 1}}});
     const Machine machine = MeasuredMachine("other.json", {{'d', Times(kD, 1.1)},
                                                            {'w', Times(kW, 0.9)},
                                                            {'q', {505, 515, 485, 495, 501}},
                                                            {'c', {200, 201, 199}},
                                                            {'f', {5, 6, 7, 8, 9}},
-                                                           {'n', {20, 21, 22, 23}}});
+                                                           {'n', {20, 21, 22, 23}},
+                                                           {'m', {5, 5, 5, 5, 5}}});
     const MachineVerdicts verdicts = VerdictsOf(machine, baseline);
     EXPECT_EQ(verdicts.reason, "");
     const struct {
@@ -103,7 +105,8 @@ TEST(FleetVerdicts, EachTestsVerdictByItsMeasurements) {
         {'c', "n/a: too few measurements", 2.0},  // all higher, but 3 a side: never "faster"
         {'n', "faster", 21.5 / 11.5},             // 4 a side is enough
     };
-    ASSERT_EQ(verdicts.tests.size(), std::size(expected));  // 'f': the baseline has no measurements of it
+    // Not 'f': the baseline has no measurements of it; nor 'm': its median of 0 gives no ratio.
+    ASSERT_EQ(verdicts.tests.size(), std::size(expected));
     for (size_t i = 0; i < verdicts.tests.size(); ++i) {
         const TestVerdict& test = verdicts.tests[i];
         EXPECT_EQ(test.code, expected[i].code);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "page_text.h"
 #include "performance_report.h"
@@ -31,6 +32,8 @@ constexpr size_t kLeastLabelColumns = 26;
 // The decimals of a ratio and of a p in the CSV and the JSON.
 constexpr int kRatioDecimals = 4;
 constexpr int kPDecimals = 6;
+// The CSV's columns of each test in a compared set, after its name.
+constexpr const char* kVerdictColumns[] = {" ratio", " ratio low", " ratio high", " p", " verdict"};
 
 std::string Trimmed(const char* text) {
     std::string out = text;
@@ -160,7 +163,7 @@ void VerdictCsvFields(const Fleet& fleet, size_t position, std::vector<std::stri
         const auto found = std::find_if(verdicts.tests.begin(), verdicts.tests.end(),
                                         [&](const TestVerdict& test) { return test.code == kTestCatalogue[i].code; });
         if (found == verdicts.tests.end()) {
-            row.insert(row.end(), 5, "");
+            row.insert(row.end(), std::size(kVerdictColumns), "");
             continue;
         }
         const statistics::Difference& difference = found->difference;
@@ -505,7 +508,7 @@ std::string FleetCsv(const Fleet& fleet) {
         header.push_back("index low");
         header.push_back("index high");
         for (size_t i = 0; i < kTestCount; ++i) {
-            for (const char* field : {" ratio", " ratio low", " ratio high", " p", " verdict"}) {
+            for (const char* field : kVerdictColumns) {
                 header.push_back(TestName(kTestCatalogue[i].code) + field);
             }
         }

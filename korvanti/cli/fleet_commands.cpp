@@ -58,6 +58,7 @@ CurrentSet MakeCurrentSet(CliContext& context) {
                 run.max = test.Max();
                 run.copies = context.measure.settings().copies;
                 run.copiesScore = test.CopiesMedian();
+                run.scores.assign(test.scores.begin(), test.scores.end());
                 self.runs.push_back(run);
             }
         }

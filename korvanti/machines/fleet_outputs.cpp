@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "page_text.h"
 #include "performance_report.h"
@@ -25,6 +29,11 @@ constexpr size_t kScoreColumns = 11;
 constexpr size_t kIndexColumns = 9;
 constexpr size_t kIndexTestsColumns = 7;
 constexpr size_t kLeastLabelColumns = 26;
+// The decimals of a ratio and of a p in the CSV and the JSON.
+constexpr int kRatioDecimals = 4;
+constexpr int kPDecimals = 6;
+// The CSV's columns of each test in a compared set, after its name.
+constexpr const char* kVerdictColumns[] = {" ratio", " ratio low", " ratio high", " p", " verdict"};
 
 std::string Trimmed(const char* text) {
     std::string out = text;
@@ -112,6 +121,195 @@ const MachineDrive* DriveOf(const std::vector<MachineDrive>& drives, char letter
     return nullptr;
 }
 
+// The width of a test's name in the verdicts: the longest short name.
+size_t TestNameColumns() {
+    size_t columns = 0;
+    for (size_t i = 0; i < kTestCount; ++i) {
+        columns = std::max(columns, std::strlen(kTestCatalogue[i].shortName));
+    }
+    return columns + 2;
+}
+
+// A line of a test's verdict: its name, the ratio and its interval, p and,
+// when `withVerdict`, the verdict.
+std::string VerdictLine(const TestVerdict& test, bool withVerdict) {
+    const statistics::Difference& difference = test.difference;
+    std::string line = "    " + Padded(ShortTestName(test.code), TestNameColumns()) +
+                       RightAligned(RatioText(difference.ratio.ratio), 7) + "  " +
+                       Padded(RatioIntervalText(difference.ratio.low, difference.ratio.high), 16) + "  p ";
+    if (withVerdict) {
+        return line + Padded(PText(difference.test.p), 6) + "  " + statistics::VerdictText(difference.verdict) + "\n";
+    }
+    return line + PText(difference.test.p) + "\n";
+}
+
+std::string Decimals(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        return "";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The CSV's fields of a compared set for the machine at `position`: the
+// index's interval, each test's ratio, interval, p and verdict (empty where
+// the test was not compared), why there are none, and the regression.
+void VerdictCsvFields(const Fleet& fleet, size_t position, std::vector<std::string>& row) {
+    const MachineVerdicts& verdicts = fleet.verdicts[position];
+    row.push_back(verdicts.indexKnown ? Decimals(verdicts.index.low, 2) : "");
+    row.push_back(verdicts.indexKnown ? Decimals(verdicts.index.high, 2) : "");
+    for (size_t i = 0; i < kTestCount; ++i) {
+        const auto found = std::find_if(verdicts.tests.begin(), verdicts.tests.end(),
+                                        [&](const TestVerdict& test) { return test.code == kTestCatalogue[i].code; });
+        if (found == verdicts.tests.end()) {
+            row.insert(row.end(), std::size(kVerdictColumns), "");
+            continue;
+        }
+        const statistics::Difference& difference = found->difference;
+        for (double value : {difference.ratio.ratio, difference.ratio.low, difference.ratio.high}) {
+            row.push_back(Decimals(value, kRatioDecimals));
+        }
+        row.push_back(Decimals(difference.test.p, kPDecimals));
+        row.push_back(CsvText(statistics::VerdictText(difference.verdict)));
+    }
+    row.push_back(CsvText(verdicts.reason));
+    const Regression& regression = fleet.regressions[position];
+    const bool regressed = !regression.slower.empty();
+    row.push_back(regressed ? CsvText((*fleet.machines)[static_cast<size_t>(regression.before)].runTime) : "");
+    row.push_back(regressed ? CsvText(RegressionText(regression, "; ")) : "");
+}
+
+void WriteTestVerdicts(JsonWriter& json, const std::vector<TestVerdict>& tests) {
+    json.BeginArray();
+    for (const TestVerdict& test : tests) {
+        const statistics::Difference& difference = test.difference;
+        json.BeginObject(JsonWriter::kInline);
+        json.Key("code");
+        json.String(&test.code, 1);
+        json.Key("ratio");
+        json.Number(difference.ratio.ratio, kRatioDecimals);
+        json.Key("low");
+        json.Number(difference.ratio.low, kRatioDecimals);
+        json.Key("high");
+        json.Number(difference.ratio.high, kRatioDecimals);
+        json.Key("p");
+        json.Number(difference.test.p, kPDecimals);
+        json.Key("exactP");
+        json.Bool(difference.test.exact);
+        json.Key("verdict");
+        json.String(statistics::VerdictText(difference.verdict));
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// A machine's "verdicts" (null for the baseline) and "regression" (null
+// where its latest run is slower on no test than its run before).
+void WriteVerdictsJson(JsonWriter& json, const Fleet& fleet, size_t position) {
+    const MachineVerdicts& verdicts = fleet.verdicts[position];
+    json.Key("verdicts");
+    if (static_cast<int>(position) == fleet.baseline) {
+        json.Null();
+    } else {
+        json.BeginObject();
+        json.Key("notApplicable");
+        if (verdicts.reason.empty()) {
+            json.Null();
+        } else {
+            json.String(verdicts.reason);
+        }
+        json.Key("index");
+        if (verdicts.indexKnown) {
+            json.BeginObject(JsonWriter::kInline);
+            json.Key("low");
+            json.Number(verdicts.index.low, 2);
+            json.Key("high");
+            json.Number(verdicts.index.high, 2);
+            json.EndObject();
+        } else {
+            json.Null();
+        }
+        json.Key("tests");
+        WriteTestVerdicts(json, verdicts.tests);
+        json.EndObject();
+    }
+    const Regression& regression = fleet.regressions[position];
+    json.Key("regression");
+    if (regression.slower.empty()) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("against");
+    json.String((*fleet.machines)[static_cast<size_t>(regression.before)].runTime);
+    json.Key("againstLabel");
+    json.String((*fleet.machines)[static_cast<size_t>(regression.before)].label);
+    json.Key("slower");
+    WriteTestVerdicts(json, regression.slower);
+    json.EndObject();
+}
+
+// Each machine but the baseline against it, in order of index: the index's
+// interval and a line per test both measured; or, once, why there is none.
+std::string VerdictsReport(const Fleet& fleet, const std::function<std::string(size_t)>& label) {
+    std::string out = "Against the baseline, by the measurements: each test's ratio of medians with its 95 % "
+                      "interval,\n  the Mann-Whitney p and the verdict (faster or slower: p below 0.05; ~: no "
+                      "difference found;\n  n/a: too few measurements: fewer than 4 a side).\n";
+    const Machine& baseline = (*fleet.machines)[static_cast<size_t>(fleet.baseline)];
+    const std::string baselineReason = VerdictsRefusal(baseline, baseline);
+    if (!baselineReason.empty()) {
+        return out + "  " + baselineReason + "\n";
+    }
+    for (size_t position : fleet.order) {
+        if (static_cast<int>(position) == fleet.baseline) {
+            continue;
+        }
+        const MachineVerdicts& verdicts = fleet.verdicts[position];
+        out += "  " + label(position) + ": ";
+        if (!verdicts.reason.empty()) {
+            out += verdicts.reason + "\n";
+            continue;
+        }
+        const MachineIndex& index = fleet.indexes[position];
+        out += "index " + IndexText(index);
+        if (verdicts.indexKnown) {
+            out += " [" + IndexText({true, verdicts.index.low, 0}) + ", " + IndexText({true, verdicts.index.high, 0}) +
+                   "]";
+        }
+        out += "\n";
+        for (const TestVerdict& test : verdicts.tests) {
+            out += VerdictLine(test, true);
+        }
+    }
+    return out;
+}
+
+// Each machine whose latest run is slower than its run before on a test:
+// the two runs' times and those tests.
+std::string RegressionsReport(const Fleet& fleet, const std::function<std::string(size_t)>& label) {
+    std::string out;
+    for (size_t position : fleet.order) {
+        const Regression& regression = fleet.regressions[position];
+        if (regression.slower.empty()) {
+            continue;
+        }
+        if (out.empty()) {
+            out = "Regressions: a machine's latest run slower than its run before, by the verdict:\n";
+        }
+        const Machine& before = (*fleet.machines)[static_cast<size_t>(regression.before)];
+        const Machine& latest = (*fleet.machines)[position];
+        out += "  " + label(position) + ": " + latest.runTime + " against " + before.runTime + "\n";
+        if (!latest.note.empty()) {
+            out += "    ! its latest run found the machine noisy (its note above): the cause may be that\n";
+        }
+        for (const TestVerdict& test : regression.slower) {
+            out += VerdictLine(test, false);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string NoteText(const Machine& machine, const char* separator) {
@@ -136,7 +334,50 @@ Fleet MakeFleet(const std::vector<Machine>& machines, const std::vector<SkippedF
         fleet.indexes.push_back(IndexOf(machine, machines[fleet.baseline]));
     }
     fleet.order = OrderByIndex(fleet.indexes);
+    fleet.compared = std::count_if(machines.begin(), machines.end(), [](const Machine& machine) {
+                         return MissingMeasurements(machine).empty();
+                     }) >= 2;
+    if (fleet.compared) {
+        for (size_t position = 0; position < machines.size(); ++position) {
+            fleet.verdicts.push_back(static_cast<int>(position) == fleet.baseline
+                                         ? MachineVerdicts()
+                                         : VerdictsOf(machines[position], machines[fleet.baseline]));
+        }
+        fleet.regressions = FindRegressions(machines);
+    }
     return fleet;
+}
+
+std::string RatioText(double ratio) {
+    if (!std::isfinite(ratio)) {
+        return "n/a";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, ratio > 0.0 && ratio < 0.1 ? "%.3g" : "%.3f", ratio);
+    return text;
+}
+
+std::string RatioIntervalText(double low, double high) {
+    return "[" + RatioText(low) + ", " + RatioText(high) + "]";
+}
+
+std::string PText(double p) {
+    if (p < 0.001) {
+        return "<0.001";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", p);
+    return text;
+}
+
+std::string RegressionText(const Regression& regression, const char* separator) {
+    std::string text;
+    for (const TestVerdict& test : regression.slower) {
+        const statistics::Ratio& ratio = test.difference.ratio;
+        text += (text.empty() ? "" : separator) + std::string(ShortTestName(test.code)) + " " +
+                RatioText(ratio.ratio) + " " + RatioIntervalText(ratio.low, ratio.high);
+    }
+    return text;
 }
 
 std::string FleetDriveLetters(const Fleet& fleet) {
@@ -239,6 +480,12 @@ std::string FleetReport(const Fleet& fleet) {
             out += "  " + file.file + ": " + file.reason + "\n";
         }
     }
+    if (fleet.compared) {
+        const auto shortLabel = [&](size_t position) {
+            return LabelCell(labels[position], std::min(labels[position].size(), labelColumns));
+        };
+        out += VerdictsReport(fleet, shortLabel) + RegressionsReport(fleet, shortLabel);
+    }
     return out;
 }
 
@@ -255,6 +502,19 @@ std::string FleetCsv(const Fleet& fleet) {
     }
     for (const char* name : {"index", "index tests", "machine note", "skipped"}) {
         header.push_back(name);
+    }
+    const size_t skippedColumn = header.size() - 1;
+    if (fleet.compared) {
+        header.push_back("index low");
+        header.push_back("index high");
+        for (size_t i = 0; i < kTestCount; ++i) {
+            for (const char* field : kVerdictColumns) {
+                header.push_back(TestName(kTestCatalogue[i].code) + field);
+            }
+        }
+        for (const char* name : {"verdicts n/a", "regression against", "regression"}) {
+            header.push_back(name);
+        }
     }
     std::string out;
     CsvRow(out, header);
@@ -277,12 +537,15 @@ std::string FleetCsv(const Fleet& fleet) {
         row.push_back(std::to_string(index.tests));
         row.push_back(CsvText(NoteText(machine, "\r\n")));  // the CSV's own line break
         row.push_back("");
+        if (fleet.compared) {
+            VerdictCsvFields(fleet, position, row);
+        }
         CsvRow(out, row);
     }
     for (const SkippedFile& file : *fleet.skipped) {
         std::vector<std::string> row(header.size());
         row[1] = CsvText(file.file);
-        row.back() = CsvText(file.reason);
+        row[skippedColumn] = CsvText(file.reason);
         CsvRow(out, row);
     }
     return out;
@@ -348,6 +611,9 @@ void WriteFleetJson(JsonWriter& json, const Fleet& fleet) {
             json.String(line);
         }
         json.EndArray();
+        if (fleet.compared) {
+            WriteVerdictsJson(json, fleet, position);
+        }
         json.EndObject();
     }
     json.EndArray();

@@ -67,6 +67,12 @@ const char kStyle[] =
     "@media print{body{max-width:none;padding:0;font-size:10px}h2{break-after:avoid}"
     ".chart tr,.grid tr{break-inside:avoid}.wide{overflow:visible}}\n";
 
+// The style of what a compared set adds: the verdicts' table, a greyed "~".
+const char kVerdictStyle[] =
+    ".verdicts td{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}"
+    ".verdicts td.t{text-align:left;white-space:normal;min-width:12em}\n"
+    ".verdicts td.same,.verdicts td.same .note{color:#a0a7b0}.verdicts td .note{display:block}\n";
+
 // A figure of a chart's narrow number column: grouped, and free to break
 // after a group separator where the column is narrower than the figure.
 std::string ChartNumber(int64_t value) {
@@ -122,7 +128,7 @@ public:
             std::to_string(machines_.size()) + (machines_.size() == 1 ? " machine" : " machines") + " compared";
         out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>" +
-                title + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
+                title + "</title>\n<style>\n" + kStyle + (fleet_.compared ? kVerdictStyle : "") + "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
         if (!machines_.empty()) {
             out_ += "<p class=\"note\">Baseline: " + Label(fleet_.baseline) +
                     ". For every test a longer bar is better (more work per second).</p>\n";
@@ -141,6 +147,7 @@ public:
             TestChart(kTestCatalogue[i]);
         }
         EveryMachine();
+        Verdicts();
         Series();
         Drives();
         Descriptions();
@@ -309,36 +316,93 @@ private:
         out_ += "</tbody></table></div>\n";
     }
 
-    // Machines of one label with times: that machine over time.
-    void Series() {
-        std::map<std::string, std::vector<size_t>> groups;
-        for (size_t position = 0; position < machines_.size(); ++position) {
-            if (!machines_[position].runTime.empty()) {
-                groups[machines_[position].baseLabel].push_back(position);
-            }
+    // Each machine against the baseline by their measurements, in order of
+    // index: its index with the index's interval, and each test's ratio of
+    // medians, its interval and the verdict, a "~" greyed. Where there are
+    // none, the reason; once for all when the baseline has none.
+    void Verdicts() {
+        if (!fleet_.compared) {
+            return;
         }
-        bool headed = false;
-        for (auto& group : groups) {
-            std::vector<size_t>& members = group.second;
-            if (members.size() < 2) {
+        out_ += "<h2>Against the baseline</h2>\n<p class=\"note\">By the measurements: each test&#x2019;s ratio "
+                "of medians to the baseline&#x2019;s (above 1 is faster), its 95&#xA0;% interval, and the verdict "
+                "of a Mann&#x2013;Whitney test: faster or slower when p is below 0.05, ~ (greyed) when no "
+                "difference was found, n/a when too few measurements (fewer than 4 a side) could show one. The "
+                "index&#x2019;s interval comes from resampling every test&#x2019;s measurements at once.</p>\n";
+        const Machine& baseline = machines_[static_cast<size_t>(fleet_.baseline)];
+        const std::string baselineReason = VerdictsRefusal(baseline, baseline);
+        if (!baselineReason.empty()) {
+            out_ += "<p class=\"note\">" + FleetText(baselineReason) + "</p>\n";
+            return;
+        }
+        out_ += "<div class=\"wide\"><table class=\"grid verdicts\"><thead><tr><th>Machine</th><th>Index</th>";
+        for (size_t i = 0; i < kTestCount; ++i) {
+            out_ += std::string("<th>") + ShortTestName(kTestCatalogue[i].code) + "</th>";
+        }
+        out_ += "</tr></thead>\n<tbody>\n";
+        for (size_t position : fleet_.order) {
+            if (static_cast<int>(position) == fleet_.baseline) {
                 continue;
             }
-            std::stable_sort(members.begin(), members.end(),
-                             [&](size_t a, size_t b) { return machines_[a].runTime < machines_[b].runTime; });
+            const MachineVerdicts& verdicts = fleet_.verdicts[position];
+            out_ += "<tr><td class=\"t\">" + Label(position) + "</td>";
+            if (!verdicts.reason.empty()) {
+                out_ += "<td class=\"t na\" colspan=\"" + std::to_string(kTestCount + 1) + "\">" +
+                        FleetText(verdicts.reason) + "</td></tr>\n";
+                continue;
+            }
+            out_ += "<td>" + IndexText(fleet_.indexes[position]);
+            if (verdicts.indexKnown) {
+                out_ += "<span class=\"note\">[" + IndexText({true, verdicts.index.low, 0}) + ", " +
+                        IndexText({true, verdicts.index.high, 0}) + "]</span>";
+            }
+            out_ += "</td>";
+            for (size_t i = 0; i < kTestCount; ++i) {
+                const auto found =
+                    std::find_if(verdicts.tests.begin(), verdicts.tests.end(),
+                                 [&](const TestVerdict& test) { return test.code == kTestCatalogue[i].code; });
+                if (found == verdicts.tests.end()) {
+                    out_ += "<td class=\"na\">n/a</td>";
+                    continue;
+                }
+                const statistics::Difference& difference = found->difference;
+                const bool same = difference.verdict == statistics::Verdict::NoDifference ||
+                                  difference.verdict == statistics::Verdict::TooFew;
+                out_ += std::string(same ? "<td class=\"same\">" : "<td>") + RatioText(difference.ratio.ratio) +
+                        "<span class=\"note\">" + RatioIntervalText(difference.ratio.low, difference.ratio.high) +
+                        "</span>" + FleetText(statistics::VerdictText(difference.verdict)) + "</td>";
+            }
+            out_ += "</tr>\n";
+        }
+        out_ += "</tbody></table></div>\n";
+    }
+
+    // Machines of one label with times: that machine over time. A latest
+    // run slower than the run before it is marked, its tests named.
+    void Series() {
+        bool headed = false;
+        for (const std::vector<size_t>& members : MachineHistories(machines_)) {
             if (!headed) {
                 out_ += "<h2>Over time</h2>\n<p class=\"note\">Machines of one label run at several times, "
                         "oldest first.</p>\n";
                 headed = true;
             }
-            out_ += "<h3>" + FleetText(ShownLabel(group.first)) +
+            out_ += "<h3>" + FleetText(ShownLabel(machines_[members.front()].baseLabel)) +
                     "</h3>\n<div class=\"wide\"><table class=\"grid series\">"
                     "<thead><tr><th>Run (UTC)</th><th>Machine</th><th>Index</th>";
             for (size_t i = 0; i < kTestCount; ++i) {
                 out_ += std::string("<th>") + ShortTestName(kTestCatalogue[i].code) + "</th>";
             }
             out_ += "</tr></thead>\n<tbody>\n";
+            const Regression* regression = nullptr;
             for (size_t position : members) {
+                if (fleet_.compared && !fleet_.regressions[position].slower.empty()) {
+                    regression = &fleet_.regressions[position];
+                }
                 out_ += "<tr><td>" + FleetText(machines_[position].runTime) + "</td><td>" + Label(position) +
+                        (regression != nullptr && members.back() == position
+                             ? " <span class=\"mark\">slower</span>"
+                             : "") +
                         "</td><td class=\"num\">" + IndexText(fleet_.indexes[position]) + "</td>";
                 for (size_t i = 0; i < kTestCount; ++i) {
                     uint32_t score = 0;
@@ -350,6 +414,12 @@ private:
                 out_ += "</tr>\n";
             }
             out_ += "</tbody></table></div>\n";
+            if (regression != nullptr) {
+                out_ += "<p class=\"note\"><span class=\"mark\">Regression:</span> the latest run is slower than "
+                        "the run of " + FleetText(machines_[static_cast<size_t>(regression->before)].runTime) +
+                        " on " + FleetText(RegressionText(*regression, ", ")) +
+                        " (ratio of medians, its 95&#xA0;% interval).</p>\n";
+            }
         }
     }
 

@@ -1,8 +1,9 @@
 // The machine set as one self-contained HTML page: the index chart, a chart
 // per test with a bar per machine (whiskers and N-copy scores where a
 // machine's JSON has them), a table of every machine's index and scores,
-// series of one machine over time, each machine's drives and the
-// descriptions. No script, nothing outside it.
+// where the set is compared each machine's verdicts against the baseline,
+// series of one machine over time (a regression marked), each machine's
+// drives and the descriptions. No script, nothing outside it.
 #pragma once
 #include <ctime>
 #include <string>

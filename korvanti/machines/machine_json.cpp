@@ -207,25 +207,17 @@ void ReadMachineCheck(const Json& run, Machine& machine) {
     machine.note = MachineNoteLines(facts);
 }
 
-// The median's interval of a test's measurements, two of them chosen by
-// rank; each must be a score, and all of them lie within min and max.
-void ReadInterval(const Json& scores, MachineTestRun& entry) {
-    std::vector<uint32_t> sorted;
-    sorted.reserve(static_cast<size_t>(entry.count));
-    for (size_t i = 0; i < static_cast<size_t>(entry.count); ++i) {
-        sorted.push_back(static_cast<uint32_t>(Unsigned(scores[i], UINT32_MAX, "a measurement")));
-    }
-    if (sorted.empty()) {
+// The median's interval of a test's measurements (read and checked against
+// its min and max before): two of them, chosen by rank.
+void ReadInterval(MachineTestRun& entry) {
+    if (entry.scores.empty()) {
         return;
     }
+    std::vector<double> sorted = entry.scores;
     std::sort(sorted.begin(), sorted.end());
-    if (sorted.front() < entry.min || sorted.back() > entry.max) {
-        throw Refused("a test of the run has a measurement outside its min " + std::to_string(entry.min) +
-                      " and max " + std::to_string(entry.max));
-    }
     const statistics::MedianRanks ranks = statistics::MedianIntervalRanks(static_cast<int>(sorted.size()));
-    entry.low = sorted[static_cast<size_t>(ranks.lower) - 1];
-    entry.high = sorted[static_cast<size_t>(ranks.upper) - 1];
+    entry.low = static_cast<uint32_t>(sorted[static_cast<size_t>(ranks.lower) - 1]);
+    entry.high = static_cast<uint32_t>(sorted[static_cast<size_t>(ranks.upper) - 1]);
 }
 
 void ReadRun(const Json& run, Machine& machine) {
@@ -256,7 +248,22 @@ void ReadRun(const Json& run, Machine& machine) {
         }
         const Json& scores = ArrayMember(test, "scores", "a test of the run");
         entry.count = static_cast<int>(std::min<size_t>(scores.size(), 1000000));
-        ReadInterval(scores, entry);
+        // The measurements the verdicts rest on; the writer's min and max are
+        // their lowest and highest.
+        entry.scores.reserve(static_cast<size_t>(entry.count));
+        for (const Json& score : scores) {
+            entry.scores.push_back(static_cast<double>(Unsigned(score, UINT32_MAX, "a measurement of the run")));
+        }
+        if (!entry.scores.empty()) {
+            const auto lowest = static_cast<uint32_t>(*std::min_element(entry.scores.begin(), entry.scores.end()));
+            const auto highest = static_cast<uint32_t>(*std::max_element(entry.scores.begin(), entry.scores.end()));
+            if (lowest != entry.min || highest != entry.max) {
+                throw Refused("a test of the run has measurements from " + std::to_string(lowest) + " to " +
+                              std::to_string(highest) + " but the min " + std::to_string(entry.min) +
+                              " and the max " + std::to_string(entry.max));
+            }
+        }
+        ReadInterval(entry);
         const auto copies = test.find("copies");
         if (copies != test.end()) {
             entry.copies = static_cast<int>(Unsigned(*copies, 1024, "copies"));

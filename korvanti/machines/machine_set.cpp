@@ -1,6 +1,7 @@
 #include "machine_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -229,6 +230,164 @@ std::string IndexText(const MachineIndex& index, int decimals) {
         std::snprintf(text, sizeof text, "%.*f", decimals, index.value);
     }
     return text;
+}
+
+namespace {
+
+bool HasMeasurements(const Machine& machine) {
+    return std::any_of(machine.runs.begin(), machine.runs.end(),
+                       [](const MachineTestRun& run) { return !run.scores.empty(); });
+}
+
+bool EndsWithKvr(const std::string& file) {
+    if (file.size() < 4) {
+        return false;
+    }
+    std::string extension = file.substr(file.size() - 4);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".kvr";
+}
+
+const std::vector<double>* MeasurementsOf(const Machine& machine, char code) {
+    const MachineTestRun* run = machine.RunOf(code);
+    return run != nullptr && !run->scores.empty() ? &run->scores : nullptr;
+}
+
+// Each test both have measurements of, in the catalogue's order: `other`
+// against `reference`. A test whose reference median is 0 has no ratio and
+// is left out, as the index leaves out a score of 0.
+std::vector<TestVerdict> CompareTests(const Machine& reference, const Machine& other) {
+    std::vector<TestVerdict> verdicts;
+    for (size_t i = 0; i < kTestCount; ++i) {
+        const char code = kTestCatalogue[i].code;
+        const std::vector<double>* base = MeasurementsOf(reference, code);
+        const std::vector<double>* measured = MeasurementsOf(other, code);
+        if (base != nullptr && measured != nullptr && statistics::Median(*base) > 0.0) {
+            verdicts.push_back({code, statistics::Compare(*base, *measured)});
+        }
+    }
+    return verdicts;
+}
+
+// The median of n draws, with replacement, from `values`.
+double ResampledMedian(const std::vector<double>& values, statistics::Random& random, std::vector<double>& draw) {
+    draw.resize(values.size());
+    for (double& value : draw) {
+        value = values[random.Below(values.size())];
+    }
+    return statistics::Median(draw);
+}
+
+}  // namespace
+
+std::string MissingMeasurements(const Machine& machine) {
+    if (HasMeasurements(machine)) {
+        return "";
+    }
+    if (EndsWithKvr(machine.file)) {
+        return "a .kvr file keeps none";
+    }
+    return machine.file.empty() ? "not measured in this run" : "its file holds none";
+}
+
+bool IndexInterval(const Machine& machine, const Machine& baseline, statistics::Interval& interval) {
+    struct Pair {
+        const std::vector<double>* base;
+        const std::vector<double>* measured;
+    };
+    std::vector<Pair> pairs;
+    for (size_t i = 0; i < kTestCount; ++i) {
+        const char code = kTestCatalogue[i].code;
+        uint32_t score = 0;
+        uint32_t base = 0;
+        if (!(machine.Score(code, score) && baseline.Score(code, base) && score > 0 && base > 0)) {
+            continue;  // not a test of the index
+        }
+        Pair pair{MeasurementsOf(baseline, code), MeasurementsOf(machine, code)};
+        const auto positive = [](const std::vector<double>* values) {
+            return values != nullptr && std::all_of(values->begin(), values->end(), [](double v) { return v > 0.0; });
+        };
+        if (!positive(pair.base) || !positive(pair.measured)) {
+            return false;
+        }
+        pairs.push_back(pair);
+    }
+    if (pairs.empty()) {
+        return false;
+    }
+    std::vector<double> draw;
+    interval = statistics::BootstrapInterval([&](statistics::Random& random) {
+        double logSum = 0.0;
+        for (const Pair& pair : pairs) {
+            const double base = ResampledMedian(*pair.base, random, draw);
+            logSum += std::log(ResampledMedian(*pair.measured, random, draw) / base);
+        }
+        return 100.0 * std::exp(logSum / static_cast<double>(pairs.size()));
+    });
+    return true;
+}
+
+std::string VerdictsRefusal(const Machine& machine, const Machine& baseline) {
+    const std::string baselineMissing = MissingMeasurements(baseline);
+    if (!baselineMissing.empty()) {
+        return "n/a: the baseline has no measurements (" + baselineMissing + ")";
+    }
+    const std::string missing = MissingMeasurements(machine);
+    return missing.empty() ? "" : "n/a: no measurements (" + missing + ")";
+}
+
+MachineVerdicts VerdictsOf(const Machine& machine, const Machine& baseline) {
+    MachineVerdicts verdicts;
+    verdicts.reason = VerdictsRefusal(machine, baseline);
+    if (verdicts.reason.empty()) {
+        verdicts.tests = CompareTests(baseline, machine);
+        verdicts.indexKnown = IndexInterval(machine, baseline, verdicts.index);
+    }
+    return verdicts;
+}
+
+std::vector<std::vector<size_t>> MachineHistories(const std::vector<Machine>& machines) {
+    std::map<std::string, std::vector<size_t>> groups;
+    for (size_t position = 0; position < machines.size(); ++position) {
+        if (!machines[position].runTime.empty()) {
+            groups[machines[position].baseLabel].push_back(position);
+        }
+    }
+    std::vector<std::vector<size_t>> histories;
+    for (auto& group : groups) {
+        std::vector<size_t>& members = group.second;
+        if (members.size() < 2) {
+            continue;
+        }
+        std::stable_sort(members.begin(), members.end(),
+                         [&](size_t a, size_t b) { return machines[a].runTime < machines[b].runTime; });
+        histories.push_back(std::move(members));
+    }
+    return histories;
+}
+
+std::vector<Regression> FindRegressions(const std::vector<Machine>& machines) {
+    std::vector<Regression> regressions(machines.size());
+    for (const std::vector<size_t>& history : MachineHistories(machines)) {
+        const size_t latest = history.back();
+        // The run before: the latest of an earlier time than the latest's.
+        for (size_t i = history.size() - 1; i-- > 0;) {
+            if (machines[history[i]].runTime == machines[latest].runTime) {
+                continue;
+            }
+            Regression& regression = regressions[latest];
+            regression.before = static_cast<int>(history[i]);
+            for (const TestVerdict& verdict : CompareTests(machines[history[i]], machines[latest])) {
+                if (verdict.difference.verdict == statistics::Verdict::Slower) {
+                    regression.slower.push_back(verdict);
+                }
+            }
+            break;
+        }
+    }
+    return regressions;
 }
 
 }  // namespace korvanti

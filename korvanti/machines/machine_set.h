@@ -9,6 +9,7 @@
 
 #include "description_store.h"
 #include "result_table.h"
+#include "statistics.h"
 
 namespace korvanti {
 
@@ -24,6 +25,7 @@ struct MachineTestRun {
     uint32_t high = 0;
     int copies = 0;              // copies measured at once; 0 or 1: none
     uint64_t copiesScore = 0;    // their score, when copies > 1
+    std::vector<double> scores;  // the measurements, as the JSON lists them
 };
 
 struct Machine {
@@ -108,5 +110,55 @@ std::vector<size_t> OrderByIndex(const std::vector<MachineIndex>& indexes);
 // The index as shown: `decimals` decimals ("74.4"), below 1 that many
 // significant digits and one more ("0.0104"); "n/a" when not known.
 std::string IndexText(const MachineIndex& index, int decimals = 1);
+
+// A test's difference from the baseline's (or from the run before), by the
+// measurements of both.
+struct TestVerdict {
+    char code = '\0';
+    statistics::Difference difference;
+};
+
+// Why a machine has no measurements to compare, its file's kind named
+// ("a .kvr file keeps none"); "" when it has them.
+std::string MissingMeasurements(const Machine& machine);
+
+// A machine against the baseline by their measurements: a verdict for each
+// test both measured, and an interval of the index from resampling every
+// test's measurements at once. Where no comparison can be made, `reason`
+// says why ("n/a: no measurements (a .kvr file keeps none)"), once for the
+// machine, and nothing else is set.
+struct MachineVerdicts {
+    std::string reason;
+    std::vector<TestVerdict> tests;
+    // The index's interval: known when every test the index rests on has
+    // measurements above 0 on both sides.
+    bool indexKnown = false;
+    statistics::Interval index;
+};
+MachineVerdicts VerdictsOf(const Machine& machine, const Machine& baseline);
+// Its reason alone: "" when both have measurements.
+std::string VerdictsRefusal(const Machine& machine, const Machine& baseline);
+
+// The index of `machine` over `baseline` as IndexOf computes it, each
+// test's score being the median of a resample of its measurements: its
+// bootstrap interval. False when a test the index rests on lacks
+// measurements, or has one of 0, on either side.
+bool IndexInterval(const Machine& machine, const Machine& baseline, statistics::Interval& interval);
+
+// Runs of one machine: the positions of the machines of one label (baseLabel)
+// with a run time, two or more, oldest first (equal times in set order); the
+// histories in order of label.
+std::vector<std::vector<size_t>> MachineHistories(const std::vector<Machine>& machines);
+
+// A machine's latest run against the run before it (the latest of an earlier
+// time): the tests on which it is slower by the verdict on their
+// measurements. `before` is -1 where the machine is no history's latest or
+// has no earlier run.
+struct Regression {
+    int before = -1;
+    std::vector<TestVerdict> slower;
+};
+// By position in `machines`.
+std::vector<Regression> FindRegressions(const std::vector<Machine>& machines);
 
 }  // namespace korvanti

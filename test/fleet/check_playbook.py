@@ -210,7 +210,8 @@ def failures_run(root, built, folder, env, hosts, expect_status, expect_reasons,
     rows, labels, listed = outputs(os.path.join(root, "fleet"))
     check(labels == sorted(expect_machines), "page labels %r" % labels)
     check(sorted(row[0] for row in rows[1:] if row[0]) == sorted(expect_machines), "CSV rows %r" % rows)
-    csv_reasons = {os.path.basename(row[1]): row[-1] for row in rows[1:] if not row[0]}
+    skipped = rows[0].index("skipped")  # the last column unless the set's verdicts follow it
+    csv_reasons = {os.path.basename(row[1]): row[skipped] for row in rows[1:] if not row[0]}
     page_reasons = dict(item.split(": ", 1) for item in listed)
     page_reasons = {os.path.basename(name): reason for name, reason in page_reasons.items()}
     for host, reason in expect_reasons.items():

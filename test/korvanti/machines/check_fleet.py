@@ -160,6 +160,63 @@ def outputs_check(command, folder):
     check(machines[3]["drives"] == [{"letter": "C", "results": [7, 6, 5, 4, 3, 2, -1]}], "drives")
     check(len(document["skippedFiles"]) == 1, "skippedFiles %r" % document["skippedFiles"])
 
+    # Measured machines: the verdicts against the baseline and a regression,
+    # after the table in the report, in columns after "skipped" in the CSV,
+    # as "verdicts" and "regression" in the JSON.
+    measured = os.path.join(folder, "measured")
+    os.mkdir(measured)
+    for n, d in ((1, 1000), (2, 900)):
+        write(os.path.join(measured, "r%d.json" % n),
+              machine_json("Box", [("d", d)], "2026-0%d-01T10:00:00Z" % n,
+                           [("d", [d - 6, d - 3, d, d + 2, d + 5], 1, 0)]))
+    write(os.path.join(measured, "old.kvr"), kvr([("d", 950)]))
+    result = run(command, "--add", measured, "--baseline", "Box", "--csv", csv_path, "--json", json_path)
+    check(result.returncode == 0, "--add of measured machines: %r" % result.stderr)
+    report = result.stdout.decode("latin-1").splitlines()
+    check(all(len(line) <= 132 for line in report), "a report line over 132 columns: %r" % report)
+    verdicts = report.index("Against the baseline, by the measurements: each test's ratio of medians with its 95 % "
+                            "interval,")
+    interval = r"\[0\.8\d\d, 0\.9\d\d\]"
+    expected = ["  old: n/a: no measurements \\(a \\.kvr file keeps none\\)",
+                r"  Box \(2\): index 90\.0 \[8\d\.\d, 9\d\.\d\]",
+                r"    Dhrystone    0\.900  %s    p 0\.008   slower" % interval,
+                "Regressions: a machine's latest run slower than its run before, by the verdict:",
+                r"  Box \(2\): 2026-02-01T10:00:00Z against 2026-01-01T10:00:00Z",
+                r"    Dhrystone    0\.900  %s    p 0\.008" % interval]
+    shown = report[verdicts + 3:]
+    check(len(shown) == len(expected) and all(re.fullmatch(e, line) for e, line in zip(expected, shown)),
+          "the verdicts in the report %r" % report[verdicts:])
+    with open(csv_path, "rb") as data:
+        table = list(csv.reader(io.StringIO(data.read().decode("utf-8"), newline="")))
+    header = table[0]
+    check(header[:header.index("skipped") + 3] == ["label", "file"] + TESTS + ["index", "index tests", "machine note",
+                                                                              "skipped", "index low", "index high"] and
+          header[-3:] == ["verdicts n/a", "regression against", "regression"] and
+          all(len(row) == len(header) for row in table), "the CSV's verdict columns %r" % header)
+    rows = {row[0]: dict(zip(header, row)) for row in table[1:]}
+    check(rows["Box (2)"]["Dhrystone 2.1 Performance verdict"] == "slower" and
+          rows["Box (2)"]["Dhrystone 2.1 Performance ratio"] == "0.9000" and
+          re.fullmatch("Dhrystone 0.900 " + interval, rows["Box (2)"]["regression"]) and
+          rows["old"]["verdicts n/a"] == "n/a: no measurements (a .kvr file keeps none)" and
+          rows["Box"]["Dhrystone 2.1 Performance verdict"] == "", "the CSV's verdicts %r" % rows)
+    with open(json_path, "rb") as data:
+        machines = parse(data.read())["machines"]
+    check([m["label"] for m in machines] == ["old", "Box", "Box (2)"] and machines[1]["verdicts"] is None and
+          machines[2]["verdicts"]["tests"][0]["verdict"] == "slower" and
+          machines[2]["regression"]["against"] == "2026-01-01T10:00:00Z" and
+          machines[0]["verdicts"]["notApplicable"] == "n/a: no measurements (a .kvr file keeps none)",
+          "the JSON's verdicts %r" % machines)
+
+    # This computer after --run keeps its measurements too: 4 of them against
+    # the 5 of a file can give a verdict, whichever it is.
+    result = run(command, "--dhrystone", "--min-time", "0.01", "--repeat", "4", "--run",
+                 "--add", os.path.join(measured, "r1.json"), "--csv", "-")
+    table = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+    rows = [dict(zip(table[0], row)) for row in table[1:]]
+    check(result.returncode == 0 and [row["label"] for row in rows] == ["This computer", "Box"] and
+          rows[1].get("Dhrystone 2.1 Performance verdict") in ("faster", "slower", "~") and
+          rows[1].get("verdicts n/a") == "", "a run's measurements in the set: %r %r" % (result.stderr, rows))
+
     # --baseline by number, one that names nothing, CSV to stdout.
     result = run(command, "--add", os.path.join(folder, "base.kvr"), "--add", os.path.join(folder, "fast.kvr"),
                  "--baseline", "2", "--csv", "-")
@@ -474,9 +531,13 @@ def long_names_check(command, folder):
     files = os.path.join(folder, "long-names")
     os.mkdir(files)
     host = "webservernumberone.rack4.frankfurt.europe.example.org.internal"
-    for n in (1, 2):
+    # Its second run slower on d, by five measurements a side: the verdicts'
+    # table and the regression on the page as well.
+    for n, d in ((1, 1000), (2, 900)):
+        measured = [d - 6, d - 3, d, d + 2, d + 5]
         write(os.path.join(files, "a%d.json" % n),
-              machine_json(host, [("d", 1000 + n), ("w", 200)], "2026-0%d-01T10:00:00Z" % n))
+              machine_json(host, [("d", d), ("w", 200)], "2026-0%d-01T10:00:00Z" % n,
+                           [("d", measured, 1, 0), ("w", [197, 199, 200, 201, 203], 1, 0)]))
     name = "h" + "x" * 150
     write(os.path.join(files, name + ".kvr"), kvr([("d", 900), ("w", 150)]))
     path = os.path.join(folder, "page-long-names.html")
@@ -485,6 +546,9 @@ def long_names_check(command, folder):
     shown = fits(headless_browser.shared(), path, "long names")
     check("Baseline: %s." % host in shown["text"] and name in shown["text"],
           "long names: the names are not shown whole")
+    for text in ("Against the baseline", "0.900[0.8", "slower", "1.000[0.9", "n/a: no measurements (a .kvr file keeps none)",
+                 "Regression: the latest run is slower than the run of 2026-01-01T10:00:00Z on Dhrystone 0.900 ["):
+        check(text in shown["text"], "long names: %r is not on the page" % text)
 
 
 def main():

@@ -108,6 +108,7 @@ TEST(MachineJson, RunSpreadAndCopies) {
     EXPECT_EQ(run->count, 3);
     EXPECT_EQ(run->min, 8u);
     EXPECT_EQ(run->max, 12u);
+    EXPECT_EQ(run->scores, (std::vector<double>{8, 10, 12}));
     EXPECT_EQ(run->copies, 4);
     EXPECT_EQ(run->copiesScore, 38u);
     EXPECT_EQ(machine.runTime, "");
@@ -231,12 +232,19 @@ TEST(MachineJson, RefusesDamagedOrForeignDocumentsSaying) {
         {"{\"schema\": 1, " + cells +
              ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 9, \"max\": 8, \"scores\": [8, 9]}]}}",
          "a test of the run has its min 9 above its max 8"},
+        // The measurements: whole numbers of 32 bits, from the min to the max.
         {"{\"schema\": 1, " + cells +
-             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, \"9\"]}]}}",
-         "a measurement is not a whole number from 0 to 4294967295"},
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, 9.5]}]}}",
+         "a measurement of the run is not a whole number from 0 to 4294967295"},
         {"{\"schema\": 1, " + cells +
-             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, 10]}]}}",
-         "a test of the run has a measurement outside its min 8 and max 9"},
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, -9]}]}}",
+         "a measurement of the run is not a whole number"},
+        {"{\"schema\": 1, " + cells +
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [7, 9]}]}}",
+         "a test of the run has measurements from 7 to 9 but the min 8 and the max 9"},
+        {"{\"schema\": 1, " + cells +
+             ", \"run\": {\"tests\": [{\"code\": \"d\", \"min\": 8, \"max\": 9, \"scores\": [8, 8]}]}}",
+         "measurements from 8 to 8 but the min 8 and the max 9"},
         {"{\"schema\": 1, " + cells + ", \"processors\": 1.5}", "processors is not"},
         {std::string("{\"schema\": 1, \"x\": \"\xff\"}"), "is not JSON"},
         {"{\"schema\": 1, " + cells + ", \"run\": {\"machine\": {\"uneven\": 1}, \"tests\": []}}",

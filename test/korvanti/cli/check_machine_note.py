@@ -5,7 +5,8 @@
 
 Pins four spinning processes to the last processor this script may use,
 runs COMMAND (a measured korvanti-cli run), stops them, and checks that the
-report says the processors ran at different speeds, lists each of them and
+report says the processors ran at different speeds, lists each of them,
+names the busy one (below 85 % of the fastest, and the slowest of them) and
 says that the scores will not repeat. On a machine of one processor there is
 nothing to compare and the test passes at once.
 
@@ -67,8 +68,10 @@ def main():
     if "The processors ran the same code at different speeds just before this run:\n" not in out:
         fail("no note with processor %d busy:\n%s" % (busy, out))
     speeds = {int(n): int(p) for n, p in re.findall(r"^  processor (\d+) +(\d+) % of the fastest$", out, re.MULTILINE)}
-    if sorted(speeds) != processors or max(speeds.values()) != 100 or min(speeds.values()) >= 85:
+    if sorted(speeds) != processors or max(speeds.values()) != 100:
         fail("processors %r in:\n%s" % (speeds, out))
+    if speeds[busy] >= 85 or speeds[busy] != min(speeds.values()):
+        fail("processor %d busy, but not the one named: %r in:\n%s" % (busy, speeds, out))
     if "scores from it will not repeat" not in out:
         fail("no word that scores will not repeat:\n%s" % out)
     print("processor %d busy: %r" % (busy, speeds))

@@ -20,6 +20,8 @@ namespace {
 
 class PosixMachinePlatform : public MachinePlatform {
 public:
+    // A worker still running when the program ends is stopped first.
+    ~PosixMachinePlatform() override { StopWorker(); }
     std::vector<int> UsableProcessors() override {
         std::vector<int> processors;
         cpu_set_t set;

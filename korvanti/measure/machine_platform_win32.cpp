@@ -16,6 +16,8 @@ namespace {
 
 class Win32MachinePlatform : public MachinePlatform {
 public:
+    // A worker still running when the program ends is stopped first.
+    ~Win32MachinePlatform() override { StopWorker(); }
     std::vector<int> UsableProcessors() override {
         std::vector<int> processors;
         DWORD_PTR process = 0;

@@ -91,6 +91,8 @@ std::vector<std::string> MachineNoteLines(const MachineNoteFacts& facts);
 std::vector<std::string> MachineNoteLines(const MachineCheck& check);
 
 // One piece of work; the probe counts how many it finishes on a processor.
+// It runs on the probe's worker thread alone, never on two threads at once:
+// a kernel's state in globals is safe.
 using ProbeWork = void (*)();
 
 // The loop of the probe's worker thread: `work` over and over, each piece
@@ -123,8 +125,8 @@ public:
     virtual bool MoveWorkerTo(int processor) = 0;
     // The pieces the worker has finished so far.
     virtual uint64_t WorkerPieces() = 0;
-    // Gives the worker all the processors back, so that it ends at once
-    // wherever it was kept waiting, stops it and waits for it to end.
+    // Gives the worker all the processors back, stops it and waits for it
+    // to end (it still has to finish its piece where it is).
     virtual void StopWorker() = 0;
     // Lets the calling thread sleep.
     virtual void Sleep(double seconds) = 0;

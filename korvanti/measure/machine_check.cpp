@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "statistics.h"
 
 namespace korvanti {
 
 namespace {
 
 MachinePlatform* installedPlatform = nullptr;
+
+bool Slower(const ProcessorSpeed& a, const ProcessorSpeed& b) { return a.rate < b.rate; }
 
 double Fastest(const std::vector<ProcessorSpeed>& speeds) {
     double fastest = 0.0;
@@ -31,6 +36,34 @@ MachinePlatform* SetMachinePlatform(MachinePlatform* platform) {
     return previous;
 }
 
+ProbePlan PlanOfProbe(int processors) {
+    ProbePlan plan;
+    if (processors < 1) {
+        return plan;
+    }
+    const double perProcessor = machine_check::kProbeSeconds / processors;
+    // (The rounding guard keeps 0.3 s over 6 processors at 10 rounds of 5 ms.)
+    const int fitting = static_cast<int>(perProcessor / machine_check::kShortestVisitSeconds + 1e-9);
+    plan.rounds = std::max(machine_check::kFewestRounds, std::min(machine_check::kProbeRounds, fitting));
+    plan.visitSeconds = std::max(machine_check::kShortestVisitSeconds, perProcessor / plan.rounds);
+    return plan;
+}
+
+ProcessorSpeed SpeedOfRounds(int processor, std::vector<double> rounds) {
+    ProcessorSpeed speed;
+    speed.processor = processor;
+    speed.rate = rounds.empty() ? 0.0 : statistics::Median(rounds);
+    speed.rounds = std::move(rounds);
+    return speed;
+}
+
+void WorkerLoop::Run() {
+    while (!stop_.load(std::memory_order_relaxed)) {
+        work_();
+        pieces_.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
 std::vector<int> SpeedPercents(const std::vector<ProcessorSpeed>& speeds) {
     const double fastest = Fastest(speeds);
     std::vector<int> percents;
@@ -41,16 +74,14 @@ std::vector<int> SpeedPercents(const std::vector<ProcessorSpeed>& speeds) {
 }
 
 bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds) {
-    const double fastest = Fastest(speeds);
-    if (speeds.size() < 2 || !(fastest > 0.0)) {
+    if (speeds.size() < 2) {
         return false;
     }
-    for (const ProcessorSpeed& speed : speeds) {
-        if (speed.rate < machine_check::kUnevenBelow * fastest) {
-            return true;
-        }
+    const auto [slowest, fastest] = std::minmax_element(speeds.begin(), speeds.end(), Slower);
+    if (!(fastest->rate > 0.0) || !(slowest->rate < machine_check::kUnevenBelow * fastest->rate)) {
+        return false;
     }
-    return false;
+    return statistics::MannWhitney(slowest->rounds, fastest->rounds).p < statistics::kSignificance;
 }
 
 bool StealWorthTelling(double stealPercent) {
@@ -101,27 +132,39 @@ MachineCheck ProbeProcessors(MachinePlatform& platform, ProbeWork work) {
     MachineCheck check;
     check.probed = true;
     const std::vector<int> processors = platform.UsableProcessors();
-    if (processors.size() < 2) {
+    if (processors.size() < 2 || !platform.StartWorker(work)) {
         return check;
     }
-    const double share = machine_check::kProbeSeconds / static_cast<double>(processors.size());
-    for (int processor : processors) {
-        if (!platform.PinTo(processor)) {
-            continue;
+    const ProbePlan plan = PlanOfProbe(static_cast<int>(processors.size()));
+    std::vector<std::vector<double>> rounds(processors.size());
+    for (int round = 0; round < plan.rounds; ++round) {
+        for (size_t i = 0; i < processors.size(); ++i) {
+            if (!platform.MoveWorkerTo(processors[i])) {
+                continue;
+            }
+            // The pieces finished while this thread sleeps: the time the
+            // worker waits for the processor counts against it.
+            const uint64_t piecesBefore = platform.WorkerPieces();
+            const double start = platform.Seconds();
+            platform.Sleep(plan.visitSeconds);
+            const uint64_t piecesAfter = platform.WorkerPieces();
+            const double end = platform.Seconds();
+            if (end > start) {
+                rounds[i].push_back(static_cast<double>(piecesAfter - piecesBefore) / (end - start));
+            }
         }
-        // One piece first, so that the thread has moved and is warm there.
-        work();
-        const double start = platform.Seconds();
-        double now = start;
-        long pieces = 0;
-        do {
-            work();
-            ++pieces;
-            now = platform.Seconds();
-        } while (now - start < share);
-        check.speeds.push_back({processor, static_cast<double>(pieces) / (now - start)});
     }
-    platform.Unpin();
+    for (size_t i = 0; i < processors.size(); ++i) {
+        if (!rounds[i].empty()) {
+            check.speeds.push_back(SpeedOfRounds(processors[i], std::move(rounds[i])));
+        }
+    }
+    // The worker ends where it was given the most time: on a processor that
+    // gives it none, the wait for its end could be longer than the probe.
+    if (!check.speeds.empty()) {
+        platform.MoveWorkerTo(std::max_element(check.speeds.begin(), check.speeds.end(), Slower)->processor);
+    }
+    platform.StopWorker();
     return check;
 }
 

@@ -4,7 +4,14 @@
 // host gave to others during it (steal time). A machine whose processors
 // differ, or whose host takes time away, gives scores that will not repeat,
 // whatever korvanti's own spread says.
+//
+// The processors are measured in rounds, each of which visits every one of
+// them in turn, and a processor is told as slower only when the rounds agree
+// (a rank test of its rounds against the fastest's): whatever else the
+// machine ran meanwhile falls on all processors alike, and a processor that
+// was slow in one round only is not named.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -21,14 +28,35 @@ constexpr double kStealAbovePercent = 2.0;
 // judged on the value so kept, so that the JSON read back tells what the run
 // told.
 constexpr int kStealDecimals = 2;
-// The probe's whole time, shared among the processors.
+// The probe's whole time, shared among the rounds and the processors.
 constexpr double kProbeSeconds = 0.3;
+// Rounds of the probe. Ten a side let the rank test find a processor that
+// is slower in most rounds even when a few of its rounds were as fast as the
+// fastest's; on two processors each visit is then 15 ms, several of the
+// system's time slices, so that one visit is not all or nothing.
+constexpr int kProbeRounds = 10;
+// The shortest visit, for which rounds are given up when many processors
+// share kProbeSeconds; but never fewer rounds than kFewestRounds, the time
+// then growing: below 4 a side no difference could be significant, and 5
+// let one round of the slower processor be as fast as the fastest's.
+constexpr double kShortestVisitSeconds = 0.005;
+constexpr int kFewestRounds = 5;
 }  // namespace machine_check
 
-struct ProcessorSpeed {
-    int processor = 0;  // the system's number of the processor
-    double rate = 0.0;  // pieces of work per second there
+// How the probe shares its time: rounds, and the seconds of each visit.
+struct ProbePlan {
+    int rounds = 0;
+    double visitSeconds = 0.0;
 };
+ProbePlan PlanOfProbe(int processors);
+
+struct ProcessorSpeed {
+    int processor = 0;          // the system's number of the processor
+    double rate = 0.0;          // the median of the rounds
+    std::vector<double> rounds;  // pieces of work per second there, in each round
+};
+// A processor's speed from its rounds.
+ProcessorSpeed SpeedOfRounds(int processor, std::vector<double> rounds);
 
 struct MachineCheck {
     bool probed = false;                // a probe ran before the last run
@@ -36,9 +64,12 @@ struct MachineCheck {
     double stealPercent = -1.0;         // over the run; below 0 when not known
 };
 
-// Each processor's speed in percent of the fastest's, rounded, in order.
+// Each processor's speed (its median) in percent of the fastest's, rounded,
+// in order.
 std::vector<int> SpeedPercents(const std::vector<ProcessorSpeed>& speeds);
-// Whether the slowest processor ran below kUnevenBelow of the fastest.
+// Whether the slowest processor ran below kUnevenBelow of the fastest, by
+// their medians, and its rounds were slower than the fastest's by the rank
+// test (p below statistics::kSignificance).
 bool ProcessorsUneven(const std::vector<ProcessorSpeed>& speeds);
 // Whether the steal time, kept to kStealDecimals, is worth telling.
 bool StealWorthTelling(double stealPercent);
@@ -59,16 +90,46 @@ MachineNoteFacts NoteFactsOf(const MachineCheck& check);
 std::vector<std::string> MachineNoteLines(const MachineNoteFacts& facts);
 std::vector<std::string> MachineNoteLines(const MachineCheck& check);
 
+// One piece of work; the probe counts how many it finishes on a processor.
+// It runs on the probe's worker thread alone, never on two threads at once:
+// a kernel's state in globals is safe.
+using ProbeWork = void (*)();
+
+// The loop of the probe's worker thread: `work` over and over, each piece
+// counted, until stopped. The platforms run it on a thread of their own.
+class WorkerLoop {
+public:
+    explicit WorkerLoop(ProbeWork work) : work_(work) {}
+    void Run();
+    void Stop() { stop_.store(true, std::memory_order_relaxed); }
+    uint64_t Pieces() const { return pieces_.load(std::memory_order_relaxed); }
+
+private:
+    ProbeWork work_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> pieces_{0};
+};
+
 // What the probe and the steal time need of the system.
 class MachinePlatform {
 public:
     virtual ~MachinePlatform() = default;
     // The processors this process may run on, by the system's numbers.
     virtual std::vector<int> UsableProcessors() = 0;
-    // Runs the calling thread on `processor` only; false when refused.
-    virtual bool PinTo(int processor) = 0;
-    // Gives the calling thread back the processors it had before PinTo.
-    virtual void Unpin() = 0;
+    // The probe's worker: a thread of its own that runs `work` (a
+    // WorkerLoop) on the processors this process may use. False when it
+    // could not be started.
+    virtual bool StartWorker(ProbeWork work) = 0;
+    // Moves the worker to `processor` alone, at once, even when the
+    // processor it is on gives it no time; false when refused.
+    virtual bool MoveWorkerTo(int processor) = 0;
+    // The pieces the worker has finished so far.
+    virtual uint64_t WorkerPieces() = 0;
+    // Gives the worker all the processors back, stops it and waits for it
+    // to end (it still has to finish its piece where it is).
+    virtual void StopWorker() = 0;
+    // Lets the calling thread sleep.
+    virtual void Sleep(double seconds) = 0;
     // The machine's processor time so far, in the system's ticks: all of it
     // and the part stolen by the host. False where the system does not tell.
     virtual bool ReadStealTicks(uint64_t& steal, uint64_t& total) = 0;
@@ -84,13 +145,12 @@ MachinePlatform& SystemMachinePlatform();
 MachinePlatform& TheMachinePlatform();
 MachinePlatform* SetMachinePlatform(MachinePlatform* platform);
 
-// One piece of work; the probe counts how many it finishes on a processor.
-using ProbeWork = void (*)();
-
-// Runs `work` on each usable processor in turn, for an equal share of
-// kProbeSeconds each, and records how many pieces per second it finished
-// there. With fewer than two processors nothing is compared and no speed is
-// recorded.
+// Runs `work` on a worker thread, moved to each usable processor in turn,
+// in PlanOfProbe's rounds; each visit records how many pieces per second the
+// worker finished there while this thread slept. A busy processor therefore
+// costs the probe no more time than an idle one. With fewer than two
+// processors nothing is compared and no speed is recorded; a processor the
+// worker could not be moved to gets none either.
 MachineCheck ProbeProcessors(MachinePlatform& platform, ProbeWork work);
 
 // The steal time between two readings, in percent of the processor time;

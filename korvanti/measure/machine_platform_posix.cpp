@@ -1,9 +1,15 @@
-// The machine check on Linux: the affinity of the process, the calling
-// thread pinned with sched_setaffinity, and steal time from /proc/stat.
+// The machine check on Linux: the affinity of the process, the probe's
+// worker a thread moved with pthread_setaffinity_np, and steal time from
+// /proc/stat.
+#include <pthread.h>
 #include <sched.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "machine_check.h"
 #include "repeated_measure.h"
@@ -14,6 +20,8 @@ namespace {
 
 class PosixMachinePlatform : public MachinePlatform {
 public:
+    // A worker still running when the program ends is stopped first.
+    ~PosixMachinePlatform() override { StopWorker(); }
     std::vector<int> UsableProcessors() override {
         std::vector<int> processors;
         cpu_set_t set;
@@ -27,25 +35,41 @@ public:
         }
         return processors;
     }
-    bool PinTo(int processor) override {
-        if (!saved_) {
-            CPU_ZERO(&previous_);
-            if (sched_getaffinity(0, sizeof previous_, &previous_) != 0) {
-                return false;
-            }
-            saved_ = true;
+    bool StartWorker(ProbeWork work) override {
+        StopWorker();
+        CPU_ZERO(&usable_);
+        if (sched_getaffinity(0, sizeof usable_, &usable_) != 0) {
+            return false;
+        }
+        loop_ = std::make_unique<WorkerLoop>(work);
+        try {
+            worker_ = std::thread(&WorkerLoop::Run, loop_.get());
+        } catch (const std::system_error&) {
+            loop_.reset();
+            return false;
+        }
+        return true;
+    }
+    bool MoveWorkerTo(int processor) override {
+        if (!worker_.joinable() || processor < 0 || processor >= CPU_SETSIZE) {
+            return false;
         }
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(processor, &one);
-        return sched_setaffinity(0, sizeof one, &one) == 0;
+        return pthread_setaffinity_np(worker_.native_handle(), sizeof one, &one) == 0;
     }
-    void Unpin() override {
-        if (saved_) {
-            sched_setaffinity(0, sizeof previous_, &previous_);
-            saved_ = false;
+    uint64_t WorkerPieces() override { return loop_ ? loop_->Pieces() : 0; }
+    void StopWorker() override {
+        if (!worker_.joinable()) {
+            return;
         }
+        pthread_setaffinity_np(worker_.native_handle(), sizeof usable_, &usable_);
+        loop_->Stop();
+        worker_.join();
+        loop_.reset();
     }
+    void Sleep(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
     bool ReadStealTicks(uint64_t& steal, uint64_t& total) override {
         std::FILE* file = std::fopen("/proc/stat", "r");
         if (file == nullptr) {
@@ -72,8 +96,9 @@ public:
     double Seconds() override { return SteadySeconds(); }
 
 private:
-    cpu_set_t previous_;
-    bool saved_ = false;
+    cpu_set_t usable_;
+    std::unique_ptr<WorkerLoop> loop_;
+    std::thread worker_;
 };
 
 }  // namespace

@@ -28,8 +28,11 @@ namespace {
 class OneProcessorMachine : public MachinePlatform {
 public:
     std::vector<int> UsableProcessors() override { return {0}; }
-    bool PinTo(int) override { return true; }
-    void Unpin() override {}
+    bool StartWorker(ProbeWork) override { return false; }
+    bool MoveWorkerTo(int) override { return false; }
+    uint64_t WorkerPieces() override { return 0; }
+    void StopWorker() override {}
+    void Sleep(double) override {}
     bool ReadStealTicks(uint64_t&, uint64_t&) override { return false; }
     double Seconds() override { return 0.0; }
 };

@@ -137,7 +137,7 @@ TEST(MachineJson, TheMediansIntervalFromTheMeasurements) {
 TEST(MachineJson, TheRunsMachineCheckGivesTheNoteTheRunPrinted) {
     MachineCheck uneven;
     uneven.probed = true;
-    uneven.speeds = {{0, 1000.0}, {3, 500.0}};
+    uneven.speeds = {SpeedOfRounds(0, {1000, 1001, 999, 1002, 998}), SpeedOfRounds(3, {500, 501, 499, 502, 498})};
     MachineCheck stolen;
     stolen.probed = true;
     stolen.stealPercent = 3.5;

@@ -12,6 +12,21 @@
 # in all. Returns COMMAND's status, or 124 when every attempt hung.
 # A process that makes a session of its own (as the Wine server does) is
 # not the attempt's: wine_set_up ends the prefix's server for that.
+# end_session ID: ends every process of the session ID. Once more while any
+# is left alive (not merely waiting to be reaped): a process forked while
+# the first pass read the list of processes escaped it, and would live on
+# without its parent.
+end_session() {
+  local pass
+  for ((pass = 0; pass < 50; pass++)); do
+    pkill -KILL -s "$1" 2>/dev/null || return 0
+    sleep 0.1
+    ps -o stat= -s "$1" 2>/dev/null | grep -qv '^Z' || return 0
+  done
+}
+# now_microseconds: the time of day in microseconds (the digits of bash's
+# EPOCHREALTIME, whose separator follows the locale).
+now_microseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 wine_step() {
   local seconds=$1 tries=$2
   shift 2
@@ -29,12 +44,13 @@ wine_step() {
     # ignored when the shell started stays ignored (bash keeps it so).
     for signal in "${WINE_STEP_SIGNALS[@]}"; do
       # shellcheck disable=SC2064  # the attempt's id, as it is now
-      trap "pkill -KILL -s $pid 2>/dev/null; trap - $signal; kill -$signal \$BASHPID" "$signal"
+      trap "end_session $pid; trap - $signal; kill -$signal \$BASHPID" "$signal"
     done
-    # By the shell's clock: on a loaded machine each short sleep takes longer
-    # than asked, and a count of them would stretch the limit.
-    deadline=$((SECONDS + seconds))
-    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+    # By the clock, in microseconds: on a loaded machine each short sleep
+    # takes longer than asked, and a count of them would stretch the limit;
+    # the shell's whole SECONDS could cut it short by up to a second.
+    deadline=$(($(now_microseconds) + seconds * 1000000))
+    while kill -0 "$pid" 2>/dev/null && (($(now_microseconds) < deadline)); do
       sleep 0.2
     done
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -45,7 +61,7 @@ wine_step() {
       return "$status"
     fi
     echo "$(basename "$0"): '$*' still running after $seconds s (attempt $attempt of $tries): ended" >&2
-    pkill -KILL -s "$pid" 2>/dev/null || true
+    end_session "$pid"
     wait "$pid" 2>/dev/null || true
   done
   trap - "${WINE_STEP_SIGNALS[@]}"

@@ -51,6 +51,17 @@ grep -q "^status 124$" <<<"$out" || fail "an attempt that hangs every time: not 
 [ -z "$(alive "$work/hung.pids")" ] || fail "processes of the hung attempts still run: $(alive "$work/hung.pids")"
 [ -n "$(alive "$work/own.pids")" ] || fail "the caller's own process was ended with the attempt"
 
+# 1b. The limit is the whole of its seconds, whenever within a second of
+# the clock the step starts.
+caller timed 'start=${EPOCHREALTIME//[!0-9]/}; wine_step 1 1 "$1/hang" "$1/timed.pids" || true
+echo "took $((${EPOCHREALTIME//[!0-9]/} - start))"'
+for _ in 1 2 3; do
+  out=$("$work/timed" "$work" 2>&1)
+  took=$(sed -n 's/^took //p' <<<"$out")
+  [ "${took:-0}" -ge 1000000 ] || fail "a step of 1 s was ended after ${took:-?} microseconds: $out"
+  sleep 0.3
+done
+
 # 2. A step that ends in time gives its own status, tried once.
 caller status 's=0; wine_step 5 3 sh -c "echo x >>\"$1/status.runs\"; exit 3" || s=$?; echo "status $s"'
 out=$("$work/status" "$work" 2>&1)

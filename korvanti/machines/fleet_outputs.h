@@ -25,7 +25,11 @@ struct Fleet {
     std::vector<MachineVerdicts> verdicts;  // by position; the baseline's empty
     std::vector<Regression> regressions;    // by position
 };
+// The fleet keeps the addresses of `machines` and `skipped`: both must
+// outlive it, so a temporary for either does not compile.
 Fleet MakeFleet(const std::vector<Machine>& machines, const std::vector<SkippedFile>& skipped, int baseline);
+Fleet MakeFleet(std::vector<Machine>&& machines, const std::vector<SkippedFile>& skipped, int baseline) = delete;
+Fleet MakeFleet(const std::vector<Machine>& machines, std::vector<SkippedFile>&& skipped, int baseline) = delete;
 
 // The drive letters any machine has results of, in order.
 std::string FleetDriveLetters(const Fleet& fleet);

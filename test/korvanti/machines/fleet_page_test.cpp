@@ -307,8 +307,9 @@ TEST(FleetPage, TheWhiskerIsTheMediansInterval) {
     run.high = 1100;
     machines[0].runs.push_back(run);
     LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
     FleetPageInput input;
-    input.fleet = MakeFleet(machines, {}, 0);
+    input.fleet = MakeFleet(machines, skipped, 0);
     const std::string page = FleetPage(input);
     EXPECT_NE(page.find("<line class=\"whisker\" x1=\"818\" x2=\"1000\" y1=\"5\" y2=\"5\"/>"), std::string::npos)
         << page;

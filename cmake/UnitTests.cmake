@@ -7,8 +7,17 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 # find there is not ours to mend, and with them its sources took a quarter of
 # the sanitizers' build. Our tests, and what they use of GoogleTest's headers,
 # are instrumented as before; the programs link with the sanitizers' runtime.
+# Test code compiles at -O0: the code under test, in its libraries, keeps the
+# build's own level (-O2, or -O1 with the sanitizers), as the programs do;
+# a test's own code and GoogleTest's only drive it, and optimised they were
+# most of every build's compile time (a test file of the sanitizers' build:
+# 40 processor seconds at -O1, 16 at -O0).
+set(PROJECT_TEST_CODE_OPTIONS -O0)
+function(project_test_code target)
+  target_compile_options(${target} PRIVATE ${PROJECT_TEST_CODE_OPTIONS})
+endfunction()
 get_directory_property(project_options COMPILE_OPTIONS)
-set(gtest_options ${project_options})
+set(gtest_options ${project_options} ${PROJECT_TEST_CODE_OPTIONS})
 if(PROJECT_SANITIZER_OPTIONS)
   list(REMOVE_ITEM gtest_options ${PROJECT_SANITIZER_OPTIONS})
 endif()
@@ -44,6 +53,7 @@ file(MAKE_DIRECTORY ${PROJECT_JSON_INCLUDE})
 file(CREATE_LINK ${NLOHMANN_JSON_DIR}/nlohmann ${PROJECT_JSON_INCLUDE}/nlohmann SYMBOLIC)
 add_library(project_test_headers STATIC ${CMAKE_CURRENT_LIST_DIR}/test_headers.cpp)
 project_target(project_test_headers)
+project_test_code(project_test_headers)
 target_link_libraries(project_test_headers PRIVATE GTest::gmock)
 target_include_directories(project_test_headers SYSTEM PRIVATE ${PROJECT_JSON_INCLUDE})
 target_precompile_headers(project_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
@@ -75,6 +85,7 @@ function(add_unit_test name)
   cmake_parse_arguments(UT "IN_32BIT_BUILD" "WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${UT_SOURCES})
   project_target(${name})
+  project_test_code(${name})
   target_link_libraries(${name} PRIVATE ${UT_LIBS} GTest::gmock_main)
   target_include_directories(${name} SYSTEM PRIVATE ${PROJECT_JSON_INCLUDE})
   target_precompile_headers(${name} REUSE_FROM project_test_headers)

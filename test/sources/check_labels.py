@@ -8,7 +8,7 @@ import json
 import subprocess
 import sys
 
-KNOWN = {"unit", "script", "wine", "gui", "browser", "ansible", "fuzz", "release", "root", "slow", "interop"}
+KNOWN = {"unit", "script", "wine", "gui", "browser", "ansible", "fuzz", "release", "root", "slow", "interop", "simulation"}
 
 
 def main():

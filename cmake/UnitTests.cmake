@@ -108,6 +108,15 @@ function(add_unit_test name)
     endif()
   else()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${UT_WORKING_DIRECTORY}
-      PROPERTIES LABELS "unit;${UT_LABELS}" DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases)
+    # Further labels are set once the cases are known: the discovery's
+    # generated script splits a list-valued property, so that a second
+    # label would be read as a property's name and lost.
+    if(UT_LABELS)
+      set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+      file(WRITE ${labels_file} "if(${name}_cases)\n  set_tests_properties(\${${name}_cases} "
+                                "PROPERTIES LABELS \"unit;${UT_LABELS}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    endif()
   endif()
 endfunction()

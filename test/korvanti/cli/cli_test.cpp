@@ -112,7 +112,8 @@ TEST(Cli, HelpListsTheCommands) {
                              "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
                              "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
                              "--forget-drive X", "--min-time SECONDS", "--repeat N", "--until PERCENT",
-                             "--max-time SECONDS", "(default: 120)", "--json FILE", "--html FILE", "--detect",
+                             "--max-time SECONDS", "(default: 120)", "--repeat rounds (at least 6)", "--json FILE",
+                             "--html FILE", "--detect",
                              "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }

@@ -2,7 +2,7 @@
 # Builds korvanti-cli natively and runs the benchmark; arguments are passed on.
 # Without any, every processor and memory test runs, each measurement lasting
 # at least a quarter of a second, in rounds until the interval of each
-# test's median lies within 1 % of it (at least five rounds, at most
+# test's median lies within 1 % of it (at least six rounds, at most
 # korvanti-cli's default --max-time). --fixed runs the earlier fixed
 # settings instead: five rounds of at least a second each (README:
 # korvanti-cli).

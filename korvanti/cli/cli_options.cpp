@@ -289,6 +289,14 @@ const char* CheckMaxTime(const char* value) {
     return IsPositiveUpTo(value, 86400.0) ? nullptr : "needs a number of seconds above 0 and at most 86400";
 }
 
+// The fewest first rounds of --until as the help states them.
+std::string UntilHelp() {
+    return "after the first --repeat rounds (at least " + std::to_string(kUntilLeastMeasurements) +
+           "), later runs measure\n"
+           "each test again, round by round, until the interval of its median\n"
+           "lies within PERCENT of the median, or --max-time has passed";
+}
+
 // The default of --max-time as the help states it.
 std::string MaxTimeHelp() {
     char seconds[32];
@@ -373,9 +381,7 @@ const CliOption kCommands[] = {
      "and factor", "N", CheckRepeat},
     {"--until", true,
      [](CliContext& context, const char* value) { context.settings.untilPercent = std::strtod(value, nullptr); },
-     "after the first --repeat rounds (at least 5), later runs measure\n"
-     "each test again, round by round, until the interval of its median\n"
-     "lies within PERCENT of the median, or --max-time has passed",
+     UntilHelp(),
      "PERCENT", CheckUntil},
     {"--max-time", true,
      [](CliContext& context, const char* value) { context.settings.maxSeconds = std::strtod(value, nullptr); },

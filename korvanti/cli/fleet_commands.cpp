@@ -51,6 +51,11 @@ CurrentSet MakeCurrentSet(CliContext& context) {
             self.version = SUITE_VERSION_TEXT;
             self.note = MachineNoteLines(context.measure.machine());
             for (const TestMeasurement& test : context.measure.measurements()) {
+                // A test whose score a --load has replaced since: its
+                // measurements are of another score, and tell nothing of it.
+                if (!TableShowsMeasured(resultTable, test)) {
+                    continue;
+                }
                 MachineTestRun run;
                 run.code = test.code;
                 run.count = static_cast<int>(test.scores.size());

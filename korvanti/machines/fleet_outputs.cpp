@@ -285,6 +285,18 @@ std::string VerdictsReport(const Fleet& fleet, const std::function<std::string(s
     return out;
 }
 
+// A run time as the report shows it: a file's runTime is any text of up to
+// 40 bytes, shown as a label is (control characters as spaces, a byte that
+// begins no UTF-8 sequence as '?'), so that it cannot break a line of the
+// report or send the terminal a control sequence.
+std::string ReportTime(const std::string& runTime) {
+    std::string shown;
+    for (const std::string& character : ReportCharacters(ShownLabel(runTime))) {
+        shown += character;
+    }
+    return shown;
+}
+
 // Each machine whose latest run is slower than its run before on a test:
 // the two runs' times and those tests.
 std::string RegressionsReport(const Fleet& fleet, const std::function<std::string(size_t)>& label) {
@@ -299,7 +311,8 @@ std::string RegressionsReport(const Fleet& fleet, const std::function<std::strin
         }
         const Machine& before = (*fleet.machines)[static_cast<size_t>(regression.before)];
         const Machine& latest = (*fleet.machines)[position];
-        out += "  " + label(position) + ": " + latest.runTime + " against " + before.runTime + "\n";
+        out += "  " + label(position) + ": " + ReportTime(latest.runTime) + " against " + ReportTime(before.runTime) +
+               "\n";
         if (!latest.note.empty()) {
             out += "    ! its latest run found the machine noisy (its note above): the cause may be that\n";
         }

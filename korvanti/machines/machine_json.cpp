@@ -1,6 +1,7 @@
 #include "machine_json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -220,6 +221,24 @@ void ReadInterval(MachineTestRun& entry) {
     entry.high = static_cast<uint32_t>(sorted[static_cast<size_t>(ranks.upper) - 1]);
 }
 
+// Whether the test's measurements are those its score in the cells is the
+// median of, as the writer takes it (of an even count the two middle ones'
+// mean, rounded down). A run's JSON written after a --load replaced the
+// score keeps the run's measurements beside the loaded score: those are of
+// another score, and a verdict on them would be one on another run.
+bool MeasurementsGiveTheScore(const MachineTestRun& entry, const Machine& machine) {
+    uint32_t score = 0;
+    if (entry.scores.empty() || !machine.Score(entry.code, score)) {
+        return false;
+    }
+    std::vector<double> sorted = entry.scores;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    const double median =
+        sorted.size() % 2 == 1 ? sorted[middle] : std::floor((sorted[middle - 1] + sorted[middle]) / 2.0);
+    return median == static_cast<double>(score);
+}
+
 void ReadRun(const Json& run, Machine& machine) {
     if (run.is_null()) {
         return;
@@ -264,6 +283,9 @@ void ReadRun(const Json& run, Machine& machine) {
             }
         }
         ReadInterval(entry);
+        if (!MeasurementsGiveTheScore(entry, machine)) {
+            entry.scores.clear();
+        }
         const auto copies = test.find("copies");
         if (copies != test.end()) {
             entry.copies = static_cast<int>(Unsigned(*copies, 1024, "copies"));

@@ -112,7 +112,8 @@ TEST(Cli, HelpListsTheCommands) {
                              "--all", "--long", "--run", "--drive X[=DIR]", "--load FILE", "--compare FILE",
                              "--save FILE", "--export FILE", "--show-description", "--describe FIELD=TEXT",
                              "--forget-drive X", "--min-time SECONDS", "--repeat N", "--until PERCENT",
-                             "--max-time SECONDS", "(default: 120)", "--json FILE", "--html FILE", "--detect",
+                             "--max-time SECONDS", "(default: 120)", "--repeat rounds (at least 6)", "--json FILE",
+                             "--html FILE", "--detect",
                              "internal-clock", "X:controller", "--help"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
@@ -536,6 +537,39 @@ TEST_F(CliFilesTest, UntilTellsHowTheRunMeasuredAndNamesATestThatDidNotGetThere)
     const CliResult plain = RunCli({"--queens", "--repeat", "2", "--run", "--json", "-"});
     EXPECT_EQ(plain.out.find("until"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find("maxTime"), std::string::npos) << plain.out;
+}
+
+// After --run, a --load replaces this computer's scores: the run's
+// measurements are then of scores the table no longer holds, and neither
+// this computer in the set nor the JSON written then is compared by them.
+TEST_F(CliFilesTest, MeasurementsAReplacedScoreNoLongerHoldsAreNotCompared) {
+    testing::FakeClock clock;
+    clock.Step(100);  // every Eight queens score 30000
+    const std::string first = PathOf("first.json");
+    const std::string second = PathOf("second.json");
+    ASSERT_EQ(RunCli({"--queens", "--repeat", "5", "--run", "--json", first.c_str()}).status, 0);
+    ASSERT_EQ(RunCli({"--queens", "--repeat", "5", "--run", "--json", second.c_str()}).status, 0);
+    Write("loaded.kvr", "q      9000A\r\nx           \r\nLoaded");
+    const std::string loaded = PathOf("loaded.kvr");
+    const std::string stale = PathOf("stale.json");
+
+    // This computer, loaded after its run, in the set.
+    const CliResult set = RunCli({"--queens", "--repeat", "5", "--run", "--load", loaded.c_str(), "--add",
+                                  first.c_str(), "--add", second.c_str(), "--baseline", "first"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("\n  Loaded: n/a: no measurements (a .kvr file keeps none)\n"), std::string::npos)
+        << set.out;
+
+    // Its JSON keeps the run beside the loaded score; read back, the run's
+    // measurements are not that score's.
+    ASSERT_EQ(RunCli({"--queens", "--repeat", "5", "--run", "--load", loaded.c_str(), "--json", stale.c_str()})
+                  .status,
+              0);
+    ASSERT_NE(ReadWhole(stale).find("\"scores\": [30000, 30000, 30000, 30000, 30000]"), std::string::npos);
+    const CliResult read = RunCli({"--add", first.c_str(), "--add", second.c_str(), "--add", stale.c_str()});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("\n  Loaded: n/a: no measurements (its file holds none)\n"), std::string::npos)
+        << read.out;
 }
 
 TEST_F(CliFilesTest, JsonToStdoutReplacesTheReportAndToAFileKeepsIt) {

@@ -311,6 +311,26 @@ TEST(FleetRegressions, TheLatestRunSlowerThanTheRunBeforeOnAnyTest) {
         << page;
 }
 
+// A run time is any text a file gives: in the report's regression it shows
+// as a label does, its control characters as spaces and a byte that begins
+// no UTF-8 sequence as '?', so that it forges no line and sends the terminal
+// no control sequence.
+TEST(FleetRegressions, ARunTimeShowsInTheReportAsALabelDoes) {
+    std::vector<Machine> machines = {
+        MeasuredMachine("a.json", {{'d', kD}}, "2026-12-01\x1b[2J\r\nforged\x01\x7f\xff"),
+        MeasuredMachine("a.json", {{'d', Times(kD, 0.9)}}, "2026-12-08\x1b]0;x\x07\tend"),
+    };
+    LabelMachines(machines);
+    const std::vector<SkippedFile> skipped;
+    const std::string report = FleetReport(MakeFleet(machines, skipped, 0));
+    EXPECT_NE(report.find("  a (2): 2026-12-08 ]0;x  end against 2026-12-01 [2J  forged  ?\n"), std::string::npos)
+        << report;
+    for (const char control : {'\x1b', '\r', '\x01', '\x07', '\x7f', '\t', '\xff'}) {
+        EXPECT_EQ(report.find(control), std::string::npos) << static_cast<int>(control);
+    }
+    EXPECT_EQ(report.find("\nforged"), std::string::npos) << report;
+}
+
 // The page greys a "~" and shows the interval under each ratio.
 TEST(FleetPage, VerdictsGreyedWhereNoDifferenceWasFound) {
     std::vector<Machine> machines = {

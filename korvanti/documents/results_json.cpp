@@ -83,8 +83,8 @@ void WriteCopiesFields(JsonWriter& json, const MeasureSettings& settings, const 
     json.Bool(test.ScalingAbove(settings.copies));
 }
 
-// With --until: whether the test's interval got within it, and the interval
-// (its scores and the probability that it holds the median).
+// With --until: whether the test's interval ("interval", written beside it)
+// got within the percentage.
 void WriteUntilFields(JsonWriter& json, const MeasureSettings& settings, const TestMeasurement& test) {
     json.Key("untilReached");
     json.Bool(test.IntervalWithin(settings.untilPercent));

@@ -66,6 +66,14 @@ children_seconds() {
 # The body is a subshell of its own: the count of the processor time is then
 # this stage's alone, not also that of a background job reaped meanwhile.
 stage() (
+  # A TERM or a hangup sent to every process named test-all.sh at once
+  # (`pkill -f test-all.sh`) reaches this subshell too, but not the command
+  # it waits for. Caught, it ends only once that command has, so the
+  # command stays its child, and the script's clean-up finds and ends it
+  # (left to the default, this subshell would go at once and leave the
+  # command, the tests among them, to run on without a parent).
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
   local name=$1
   shift
   local log start cpu_before cpu_after result=0

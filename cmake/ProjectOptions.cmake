@@ -93,7 +93,9 @@ set(PROJECT_LEAN_TESTS OFF)
 # The GoogleTest programs, natively. tools/test-all.sh turns them off in its
 # native build: their cases run under the sanitizers (native-asan), and at -O2
 # under wine64, so the native build there makes only what its checks of the
-# programs need (the label script, the pages, the playbook).
+# programs need (the label script, the pages, the playbook). Every configure
+# preset turns them on (CMakePresets.json), so a build folder configured
+# without them, by the command or by hand, gets them back from its preset.
 option(PROJECT_UNIT_TESTS "Build the GoogleTest programs and run their cases" ON)
 set(PROJECT_WINE_FIXTURE "")
 set(PROJECT_WINE_TIMEOUT 120)

@@ -2,8 +2,8 @@
 # Checks tools/test-all.sh with stand-ins for the build and test tools: a
 # TERM or a hangup sent to the command alone, or to all its processes at once,
 # while a preset's tests run in the foreground, ends those tests too, not only
-# the background builds; and a TERM to all its processes at once ends a build
-# that is running.
+# the background builds; and a TERM to all its processes at once, or a KILL
+# to its process group, ends a build that is running.
 #   check_test_all.sh PATH/test-all.sh
 set -uo pipefail
 script=$1
@@ -62,25 +62,38 @@ exit 0
 printf '#!/bin/sh
 exit 0
 ' >"$work/bin/ctest"
-rm -f "$work/build.pid"
-PATH="$work/bin:$PATH" "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
-pid=$!
-for ((i = 0; i < 600; i++)); do
-  [ ! -s "$work/build.pid" ] || break
-  sleep 0.1
-done
-if [ -s "$work/build.pid" ]; then
-  pkill -TERM -f "$work/repo/tools/test-all.sh"
+# A KILL to the command's process group (a runner's last resort, or
+# `timeout -s KILL`), which no clean-up can follow: the builds, in groups of
+# their own, must end with it all the same. The command runs in a session
+# (and so a group) of its own here.
+for end in "TERM to every process" "KILL to the process group"; do
+  rm -f "$work/build.pid"
+  PATH="$work/bin:$PATH" setsid "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 600; i++)); do
+    [ ! -s "$work/build.pid" ] || break
+    sleep 0.1
+  done
+  if [ ! -s "$work/build.pid" ]; then
+    fail "$end: the native-asan build never started: $(cat "$work/out")"
+    continue
+  fi
+  case $end in
+    TERM*) pkill -TERM -f "$work/repo/tools/test-all.sh" ;;
+    KILL*) kill -KILL -- "-$pid" ;;
+  esac
   wait "$pid" 2>/dev/null
-  sleep 0.5
   build_pid=$(cat "$work/build.pid")
+  # One that has ended but is not yet reaped by its new parent counts as ended.
+  for ((i = 0; i < 20; i++)); do
+    [[ "$(ps -o stat= -p "$build_pid")" = [^Z]* ]] || break
+    sleep 0.1
+  done
   if [[ "$(ps -o stat= -p "$build_pid")" = [^Z]* ]]; then
-    fail "TERM to every process of test-all.sh left a build running"
+    fail "$end of test-all.sh left a build running"
     kill "$build_pid"
   fi
-else
-  fail "the native-asan build never started: $(cat "$work/out")"
-fi
+done
 
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures != 0))

@@ -12,12 +12,17 @@ option(PROJECT_BENCHMARKS "Build the Google Benchmark programs (native only)" ON
 # finds a compile's headers in the dependency file the compiler writes anyway
 # (-MD) rather than running the preprocessor a second time for every compile
 # it has not seen: a build from an empty cache took 256 processor seconds
-# that way, 289 otherwise, and 215 without ccache.
+# that way, 289 otherwise, and 215 without ccache. It reads those headers
+# only once the compile has ended, so it keeps its check of their times
+# (no include_file_mtime or include_file_ctime sloppiness): a header saved
+# while a compile that read it still runs is newer than that compile's start,
+# and its object stays out of the cache, where it would be found under the
+# header's new contents (test/support/compiler_launcher).
 option(PROJECT_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
 if(PROJECT_CCACHE AND CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(project_launcher ${CMAKE_COMMAND} -E env CCACHE_DEPEND=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(project_launcher ${CMAKE_COMMAND} -E env CCACHE_DEPEND=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${project_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${project_launcher})
 endif()
@@ -93,7 +98,9 @@ set(PROJECT_LEAN_TESTS OFF)
 # The GoogleTest programs, natively. tools/test-all.sh turns them off in its
 # native build: their cases run under the sanitizers (native-asan), and at -O2
 # under wine64, so the native build there makes only what its checks of the
-# programs need (the label script, the pages, the playbook).
+# programs need (the label script, the pages, the playbook). Every configure
+# preset turns them on (CMakePresets.json), so a build folder configured
+# without them, by the command or by hand, gets them back from its preset.
 option(PROJECT_UNIT_TESTS "Build the GoogleTest programs and run their cases" ON)
 set(PROJECT_WINE_FIXTURE "")
 set(PROJECT_WINE_TIMEOUT 120)

@@ -66,6 +66,14 @@ children_seconds() {
 # The body is a subshell of its own: the count of the processor time is then
 # this stage's alone, not also that of a background job reaped meanwhile.
 stage() (
+  # A TERM or a hangup sent to every process named test-all.sh at once
+  # (`pkill -f test-all.sh`) reaches this subshell too, but not the command
+  # it waits for. Caught, it ends only once that command has, so the
+  # command stays its child, and the script's clean-up finds and ends it
+  # (left to the default, this subshell would go at once and leave the
+  # command, the tests among them, to run on without a parent).
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
   local name=$1
   shift
   local log start cpu_before cpu_after result=0
@@ -120,8 +128,28 @@ summary() {
 # Started in the background (`in_group ... &`), it replaces the job's
 # subshell (exec), so that $! is the group's own id: the group can then be
 # ended whole even when that subshell is gone, and none of it is left behind.
+# A small keeper heads the group and waits for COMMAND, with its status: when
+# this script ends without its clean-up (a KILL, or a signal that bash does
+# not catch, sent to the terminal's or the runner's process group, which this
+# group is not part of), the kernel tells the keeper (PR_SET_PDEATHSIG), and
+# it ends the group with a TERM.
 in_group() {
-  exec python3 -c 'import os, sys; os.setpgid(0, 0); os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+  exec python3 -c '
+import ctypes, os, signal, sys
+def end_group(*_):
+    os.killpg(0, signal.SIGTERM)
+os.setpgid(0, 0)
+inherited = signal.signal(signal.SIGUSR1, end_group)
+ctypes.CDLL(None).prctl(1, signal.SIGUSR1)  # PR_SET_PDEATHSIG
+if os.getppid() != int(sys.argv[1]):  # the script ended before that
+    end_group()
+child = os.fork()
+if child == 0:
+    signal.signal(signal.SIGUSR1, inherited)
+    os.execvp(sys.argv[2], sys.argv[2:])
+status = os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
+sys.exit(128 - status if status < 0 else status)
+' "$$" "$@"
 }
 
 # The 32-bit Wine prefix is set up under qemu: a processor's work for minutes

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks tools/test-all.sh with stand-ins for the build and test tools: a
-# TERM or a hangup sent to the command alone, while a preset's tests run in
-# the foreground, ends those tests too, not only the background builds; and
-# a TERM to all its processes at once ends a build that is running.
+# TERM or a hangup sent to the command alone, or to all its processes at once,
+# while a preset's tests run in the foreground, ends those tests too, not only
+# the background builds; and a TERM to all its processes at once, or a KILL
+# to its process group, ends a build that is running.
 #   check_test_all.sh PATH/test-all.sh
 set -uo pipefail
 script=$1
@@ -21,7 +22,11 @@ printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
 printf '#!/bin/sh\necho $$ >"%s/ctest.pid"\nexec sleep 1000\n' "$work" >"$work/bin/ctest"
 chmod +x "$work/repo/tools/"*.sh "$work/repo/cmake/wine32-run.sh" "$work/bin/"*
 
-for signal in TERM HUP; do
+# SIGNAL WHOM: "alone" is the command's own process; "all" is every process
+# whose command line names test-all.sh (`pkill -f test-all.sh`), the
+# subshell that waits for the tests among them.
+for signal_whom in "TERM alone" "HUP alone" "TERM all" "HUP all"; do
+  read -r signal whom <<<"$signal_whom"
   rm -f "$work/ctest.pid"
   PATH="$work/bin:$PATH" "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
   pid=$!
@@ -29,14 +34,18 @@ for signal in TERM HUP; do
     [ ! -s "$work/ctest.pid" ] || break
     sleep 0.1
   done
-  [ -s "$work/ctest.pid" ] || { fail "$signal: the native tests never started: $(cat "$work/out")"; continue; }
-  kill "-$signal" "$pid"
+  [ -s "$work/ctest.pid" ] || { fail "$signal_whom: the native tests never started: $(cat "$work/out")"; continue; }
+  if [ "$whom" = alone ]; then
+    kill "-$signal" "$pid"
+  else
+    pkill "-$signal" -f "$work/repo/tools/test-all.sh"
+  fi
   wait "$pid" 2>/dev/null
   sleep 0.5
   ctest_pid=$(cat "$work/ctest.pid")
   # One that has ended but is not yet reaped by its new parent counts as ended.
   if [[ "$(ps -o stat= -p "$ctest_pid")" = [^Z]* ]]; then
-    fail "$signal to test-all.sh left its foreground tests running"
+    fail "$signal to test-all.sh ($whom) left its foreground tests running"
     kill "$ctest_pid"
   fi
 done
@@ -53,25 +62,38 @@ exit 0
 printf '#!/bin/sh
 exit 0
 ' >"$work/bin/ctest"
-rm -f "$work/build.pid"
-PATH="$work/bin:$PATH" "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
-pid=$!
-for ((i = 0; i < 600; i++)); do
-  [ ! -s "$work/build.pid" ] || break
-  sleep 0.1
-done
-if [ -s "$work/build.pid" ]; then
-  pkill -TERM -f "$work/repo/tools/test-all.sh"
+# A KILL to the command's process group (a runner's last resort, or
+# `timeout -s KILL`), which no clean-up can follow: the builds, in groups of
+# their own, must end with it all the same. The command runs in a session
+# (and so a group) of its own here.
+for end in "TERM to every process" "KILL to the process group"; do
+  rm -f "$work/build.pid"
+  PATH="$work/bin:$PATH" setsid "$work/repo/tools/test-all.sh" >"$work/out" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 600; i++)); do
+    [ ! -s "$work/build.pid" ] || break
+    sleep 0.1
+  done
+  if [ ! -s "$work/build.pid" ]; then
+    fail "$end: the native-asan build never started: $(cat "$work/out")"
+    continue
+  fi
+  case $end in
+    TERM*) pkill -TERM -f "$work/repo/tools/test-all.sh" ;;
+    KILL*) kill -KILL -- "-$pid" ;;
+  esac
   wait "$pid" 2>/dev/null
-  sleep 0.5
   build_pid=$(cat "$work/build.pid")
+  # One that has ended but is not yet reaped by its new parent counts as ended.
+  for ((i = 0; i < 20; i++)); do
+    [[ "$(ps -o stat= -p "$build_pid")" = [^Z]* ]] || break
+    sleep 0.1
+  done
   if [[ "$(ps -o stat= -p "$build_pid")" = [^Z]* ]]; then
-    fail "TERM to every process of test-all.sh left a build running"
+    fail "$end of test-all.sh left a build running"
     kill "$build_pid"
   fi
-else
-  fail "the native-asan build never started: $(cat "$work/out")"
-fi
+done
 
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures != 0))

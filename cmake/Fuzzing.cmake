@@ -3,6 +3,12 @@
 # Each target is also a ctest entry: first it replays the kept inputs of its
 # corpus folder (crashes found earlier stay as regression inputs), then it
 # fuzzes for a bounded time.
+# fuzz_targets: the fuzz targets alone, what the fuzz build preset makes:
+# the programs, built like every library with the fuzzer's instrumentation,
+# would only be compiled a fifth time for nothing.
+if(NOT TARGET fuzz_targets)
+  add_custom_target(fuzz_targets)
+endif()
 function(add_fuzz_target name)
   cmake_parse_arguments(FZ "" "SECONDS;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT FZ_SECONDS)
@@ -13,6 +19,7 @@ function(add_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${FZ_LIBS})
+  add_dependencies(fuzz_targets ${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   set(args)
   if(FZ_CORPUS)

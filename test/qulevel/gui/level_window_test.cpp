@@ -569,7 +569,19 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForwardAndEnds) {
         EXPECT_EQ(WaitForExit(second), 0u);
 
         EXPECT_FALSE(IsIconic(window));
-        EXPECT_EQ(GetForegroundWindow(), window);
+        // The foreground passes through the display server: for a moment
+        // after the second start has ended there may be none. Wait for it,
+        // for up to five seconds, rather than take that moment's answer.
+        HWND foreground = GetForegroundWindow();
+        for (int i = 0; i < 100 && foreground != window; ++i) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&message);
+            }
+            Sleep(50);
+            foreground = GetForegroundWindow();
+        }
+        EXPECT_EQ(foreground, window);
         int windows = 0;
         EnumWindows(CountLevelWindows, reinterpret_cast<LPARAM>(&windows));
         EXPECT_EQ(windows, 1);

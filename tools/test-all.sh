@@ -115,7 +115,7 @@ summary() {
     preset=${preset#test-}
     sed -n 's/.*Test \+#[0-9]\+: \([^ ]*\) .* \([0-9.]\+\) sec$/\2 \1/p' "$log" |
       awk -v preset="$preset" '{ printf "  %7.1f s  %s (%s)\n", $1, $2, preset }'
-  done | sort -rn | head -10
+  done | sort -rn | sed -n 1,10p  # sed reads to the end: head, ending early, would fail the pipeline (SIGPIPE)
 }
 
 # in_group COMMAND...: runs COMMAND in a process group of its own, so that

@@ -236,7 +236,14 @@ TEST(RandomTest, RepeatsAFixedSequence) {
 
 TEST(RandomTest, BelowRejectsTheDrawsThatWouldBiasALargeBound) {
     if (sizeof(std::size_t) < 8) {
-        GTEST_SKIP() << "a bound above 2^32 needs a 64-bit size_t";
+        // No bound above 2^32 here: the largest there is stays below itself.
+        // (Not GTEST_SKIP: in the 32-bit build under wine32 the program
+        // crashed right after a skipped case.)
+        Random random(42);
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_LT(random.Below(SIZE_MAX), SIZE_MAX);
+        }
+        return;
     }
     // For 2^63 + 1 the draws whose low half lies below 2^63 - 1, about
     // half of them, are thrown away: four of the first eight of seed 42.

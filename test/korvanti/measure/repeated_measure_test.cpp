@@ -328,6 +328,8 @@ TEST_F(RepeatedMeasureTest, UntilStopsAtATestOutOfMemory) {
 }
 
 TEST(TestMeasurement, IntervalWithinAPercentageOfTheMedian) {
+    // --until's least count is the fewest measurements whose interval reaches 95 %.
+    EXPECT_EQ(kUntilLeastMeasurements, FewestMeasurementsForInterval());
     const struct {
         std::vector<uint32_t> scores;
         double percent;
